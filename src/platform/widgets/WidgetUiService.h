@@ -1,0 +1,9 @@
+// The UI service of the running program: real message boxes over the active window.
+#pragma once
+
+#include "UiService.h"
+
+class WidgetUiService final : public UiService {
+public:
+    int MessageBox(const MessageBoxRequest& request) override;
+};
