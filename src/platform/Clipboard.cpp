@@ -1,0 +1,202 @@
+#include "Clipboard.h"
+
+#include "ProcessState.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QList>
+#include <QMimeData>
+#include <QPair>
+#include <QUrl>
+
+namespace {
+
+constexpr unsigned kFirstRegistered = 0xC000;
+constexpr unsigned kLastRegistered = 0xFFFF;
+constexpr char kDibMime[] = "application/x-vesktal-cf-dib";
+constexpr char kRegisteredMimePrefix[] = "application/x-vesktal-format-";
+
+// Registered names, the first at 0xC000.
+ProcessGlobal<QList<QByteArray>> g_registered{QList<QByteArray>()};
+
+struct Session {
+    bool open = false;
+    bool emptied = false;
+    bool changed = false;
+    // Formats put in this session, in order, by MIME type.
+    QList<QPair<QString, QByteArray>> formats;
+};
+ProcessGlobal<Session> g_session{Session()};
+
+QClipboard* SystemClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+bool IsText(unsigned format)
+{
+    return format == CF_TEXT;
+}
+
+// The text of a CF_TEXT block ends at its first NUL (or with the block).
+QByteArray TextOfBlock(const QByteArray& bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+} // namespace
+
+unsigned RegisterClipboardFormat(const QByteArray& name)
+{
+    if (name.isEmpty())
+        return 0;
+    QList<QByteArray>& names = g_registered.get();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return kFirstRegistered + static_cast<unsigned>(i);
+    }
+    if (kFirstRegistered + static_cast<unsigned>(names.size()) > kLastRegistered)
+        return 0;
+    names.append(name);
+    return kFirstRegistered + static_cast<unsigned>(names.size() - 1);
+}
+
+QByteArray GetClipboardFormatName(unsigned format)
+{
+    const QList<QByteArray>& names = g_registered.get();
+    if (format < kFirstRegistered || format - kFirstRegistered >= static_cast<unsigned>(names.size()))
+        return {};
+    return names[static_cast<qsizetype>(format - kFirstRegistered)];
+}
+
+QString ClipboardFormatMimeType(unsigned format)
+{
+    if (format == CF_TEXT)
+        return QStringLiteral("text/plain");
+    if (format == CF_DIB)
+        return QString::fromLatin1(kDibMime);
+    const QByteArray name = GetClipboardFormatName(format);
+    if (name.isEmpty())
+        return {};
+    // Letter case does not tell names apart, so it must not tell their types apart either;
+    // percent-encoding keeps distinct names distinct and the type a valid token.
+    return QString::fromLatin1(kRegisteredMimePrefix) + QString::fromLatin1(QUrl::toPercentEncoding(name.toLower()));
+}
+
+bool SetMimeFormat(QMimeData& data, unsigned format, const CMemBlock& block)
+{
+    const QString mime = ClipboardFormatMimeType(format);
+    if (block.IsNull() || mime.isEmpty())
+        return false;
+    if (IsText(format))
+        data.setText(QString::fromUtf8(TextOfBlock(block.Bytes())));
+    else
+        data.setData(mime, block.Bytes());
+    return true;
+}
+
+bool HasMimeFormat(const QMimeData& data, unsigned format)
+{
+    const QString mime = ClipboardFormatMimeType(format);
+    if (mime.isEmpty())
+        return false;
+    return IsText(format) ? data.hasText() : data.hasFormat(mime);
+}
+
+CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
+{
+    if (!HasMimeFormat(data, format))
+        return CMemBlock();
+    if (IsText(format))
+        return CMemBlock(data.text().toUtf8() + '\0');
+    return CMemBlock(data.data(ClipboardFormatMimeType(format)));
+}
+
+bool OpenClipboard()
+{
+    Session& s = g_session.get();
+    if (s.open || !SystemClipboard())
+        return false;
+    s = Session();
+    s.open = true;
+    return true;
+}
+
+bool EmptyClipboard()
+{
+    Session& s = g_session.get();
+    if (!s.open)
+        return false;
+    s.emptied = s.changed = true;
+    s.formats.clear();
+    return true;
+}
+
+bool SetClipboardData(unsigned format, const CMemBlock& block)
+{
+    Session& s = g_session.get();
+    const QString mime = ClipboardFormatMimeType(format);
+    if (!s.open || block.IsNull() || mime.isEmpty())
+        return false;
+    const QByteArray bytes = IsText(format) ? TextOfBlock(block.Bytes()) : block.Bytes();
+    s.changed = true;
+    for (auto& entry : s.formats) {
+        if (entry.first == mime) {
+            entry.second = bytes;
+            return true;
+        }
+    }
+    s.formats.append({mime, bytes});
+    return true;
+}
+
+bool CloseClipboard()
+{
+    Session& s = g_session.get();
+    if (!s.open)
+        return false;
+    QClipboard* clipboard = SystemClipboard();
+    if (s.changed && clipboard) {
+        auto data = std::make_unique<QMimeData>();
+        const QMimeData* current = clipboard->mimeData();
+        if (!s.emptied && current) {
+            for (const QString& mime : current->formats())
+                data->setData(mime, current->data(mime));
+        }
+        for (const auto& [mime, bytes] : s.formats) {
+            if (mime == ClipboardFormatMimeType(CF_TEXT))
+                data->setText(QString::fromUtf8(bytes));
+            else
+                data->setData(mime, bytes);
+        }
+        clipboard->setMimeData(data.release());
+    }
+    s = Session();
+    return true;
+}
+
+bool IsClipboardFormatAvailable(unsigned format)
+{
+    const QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && HasMimeFormat(*data, format);
+}
+
+CMemBlock GetClipboardData(unsigned format)
+{
+    const Session& s = g_session.get();
+    const QString mime = ClipboardFormatMimeType(format);
+    if (!s.open || mime.isEmpty())
+        return CMemBlock();
+    // What this session put comes first, as the clipboard holds it from that moment.
+    for (const auto& [type, bytes] : s.formats) {
+        if (type == mime)
+            return CMemBlock(IsText(format) ? bytes + '\0' : bytes);
+    }
+    const QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (s.emptied || !data)
+        return CMemBlock();
+    return GetMimeFormat(*data, format);
+}

@@ -1,0 +1,67 @@
+// Starting a drag-and-drop. The drag itself runs behind DragSource, so that tests stand in
+// for the user's hand and the view supplies the real one on its window.
+#pragma once
+
+#include "MemBlock.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+
+class QMimeData;
+class QObject;
+
+using DROPEFFECT = std::uint32_t;
+inline constexpr DROPEFFECT DROPEFFECT_NONE = 0;
+inline constexpr DROPEFFECT DROPEFFECT_COPY = 1;
+inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
+inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
+inline constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
+
+class DragSource {
+public:
+    virtual ~DragSource();
+    // Runs a drag of the data until it is dropped or given up and answers the effect the
+    // drop target chose, DROPEFFECT_NONE when there was no drop.
+    virtual DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed) = 0;
+};
+
+// The drag source that data sources use when given none; nullptr until the view installs
+// one (and then no drag can start: DoDragDrop answers DROPEFFECT_NONE).
+void SetDragSource(DragSource* source);
+DragSource* GetDragSource();
+
+// The real drag on a QDrag from the source object (the view's window). It first waits, as
+// the user expects of a drag started by a press, until the mouse has moved the start
+// distance or the start time has passed; releasing the button before that answers
+// DROPEFFECT_NONE without any drag.
+class QtDragSource final : public DragSource {
+public:
+    explicit QtDragSource(QObject* source);
+    DROPEFFECT DoDragDrop(std::unique_ptr<QMimeData> data, DROPEFFECT allowed) override;
+
+    // Waits for the start of a drag pressed at the global position; true when it should start.
+    static bool WaitForDragStart(QPoint pressedAt);
+
+private:
+    QObject* m_source;
+};
+
+// The data of a drag, built format by format like the clipboard's.
+class COleDataSource {
+public:
+    COleDataSource();
+    ~COleDataSource();
+    COleDataSource(const COleDataSource&) = delete;
+    COleDataSource& operator=(const COleDataSource&) = delete;
+
+    // The data source keeps a copy of the block. False for a null block or unknown format.
+    bool CacheGlobalData(unsigned format, const CMemBlock& block);
+    // Hands the data to the drag source (the installed one when none is given); the data is
+    // gone afterwards.
+    DROPEFFECT DoDragDrop(DROPEFFECT allowed, DragSource* source = GetDragSource());
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+};

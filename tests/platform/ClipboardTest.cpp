@@ -1,0 +1,124 @@
+#include "Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kObjects("Corvid Applications Transparent Objects");
+const QByteArray kObjects2("Corvid Applications Transparent Objects Fmt 2");
+
+bool Put(unsigned format, const QByteArray& bytes, bool empty)
+{
+    if (!OpenClipboard())
+        return false;
+    if (empty && !EmptyClipboard())
+        return false;
+    const bool set = SetClipboardData(format, CMemBlock(bytes));
+    return CloseClipboard() && set;
+}
+
+TEST(ClipboardTest, RegisteredFormatsAreNumberedFromC000ByName)
+{
+    const unsigned one = RegisterClipboardFormat(kObjects);
+    const unsigned two = RegisterClipboardFormat(kObjects2);
+    EXPECT_EQ(one, 0xC000u);
+    EXPECT_EQ(two, 0xC001u);
+    EXPECT_EQ(RegisterClipboardFormat(kObjects.toUpper()), one) << "names are compared without letter case";
+    EXPECT_EQ(RegisterClipboardFormat(QByteArray()), 0u);
+    EXPECT_EQ(GetClipboardFormatName(two), kObjects2);
+    EXPECT_EQ(GetClipboardFormatName(0xC002), QByteArray());
+
+    const QString mime1 = ClipboardFormatMimeType(one);
+    const QString mime2 = ClipboardFormatMimeType(two);
+    EXPECT_TRUE(mime1.startsWith(QStringLiteral("application/x-vesktal-")));
+    EXPECT_NE(mime1, mime2);
+    EXPECT_FALSE(mime1.contains(QLatin1Char(' ')));
+    EXPECT_EQ(ClipboardFormatMimeType(CF_TEXT), QStringLiteral("text/plain"));
+    EXPECT_FALSE(ClipboardFormatMimeType(CF_DIB).isEmpty());
+    EXPECT_TRUE(ClipboardFormatMimeType(0xC002).isEmpty());
+    EXPECT_TRUE(ClipboardFormatMimeType(2).isEmpty());
+}
+
+TEST(ClipboardTest, RoundTripOfARegisteredFormatThroughTheSystemClipboard)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    const QByteArray block("\x30\x00\x00\x00\x01\x00\x00\x00 object bytes\x00\xFF", 23);
+    ASSERT_TRUE(Put(format, block, true));
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(ClipboardFormatMimeType(format)), block) << "one QMimeData on the system clipboard";
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+
+    EXPECT_TRUE(GetClipboardData(format).IsNull()) << "reading needs an open clipboard";
+    ASSERT_TRUE(OpenClipboard());
+    const CMemBlock back = GetClipboardData(format);
+    EXPECT_EQ(back.Bytes(), block);
+    EXPECT_EQ(back.Size(), 23u);
+    EXPECT_TRUE(GetClipboardData(CF_DIB).IsNull());
+    EXPECT_TRUE(CloseClipboard());
+}
+
+TEST(ClipboardTest, WithoutEmptyingFormatsAreAddedToWhatIsThere)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    ASSERT_TRUE(Put(format, "object", true));
+    ASSERT_TRUE(Put(CF_DIB, "dib", false));
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+
+    ASSERT_TRUE(Put(CF_TEXT, QByteArray("text\0tail", 9), true));
+    EXPECT_FALSE(IsClipboardFormatAvailable(format)) << "emptying drops what other formats held";
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("text")) << "text ends at its NUL";
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_EQ(GetClipboardData(CF_TEXT).Bytes(), QByteArray("text", 5)) << "a text block carries its NUL";
+    CloseClipboard();
+}
+
+TEST(ClipboardTest, SessionRules)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    EXPECT_FALSE(EmptyClipboard());
+    EXPECT_FALSE(SetClipboardData(format, CMemBlock(QByteArray("x"))));
+    EXPECT_FALSE(CloseClipboard());
+
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_FALSE(OpenClipboard()) << "the clipboard is taken until it is closed";
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(SetClipboardData(format, CMemBlock())) << "a null block";
+    EXPECT_FALSE(SetClipboardData(0xC005, CMemBlock(QByteArray("x")))) << "a format never registered";
+    EXPECT_TRUE(SetClipboardData(format, CMemBlock(QByteArray("first"))));
+    EXPECT_TRUE(SetClipboardData(format, CMemBlock(QByteArray("second"))));
+    EXPECT_EQ(GetClipboardData(format).Bytes(), QByteArray("second")) << "what the session put, before it is closed";
+    EXPECT_FALSE(IsClipboardFormatAvailable(format)) << "others see it only once it is closed";
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+
+    // Opening and closing alone leaves the clipboard as it was.
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+}
+
+TEST(ClipboardTest, MimeDataOfForeignProgramsIsReadByType)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    QMimeData data;
+    EXPECT_FALSE(HasMimeFormat(data, format));
+    EXPECT_TRUE(GetMimeFormat(data, format).IsNull());
+    data.setData(ClipboardFormatMimeType(format), QByteArray());
+    EXPECT_TRUE(HasMimeFormat(data, format));
+    const CMemBlock empty = GetMimeFormat(data, format);
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_EQ(empty.Size(), 0u) << "an empty block is a block; its reader refuses it by its size";
+    EXPECT_TRUE(SetMimeFormat(data, CF_TEXT, CMemBlock(QByteArray("abc"))));
+    EXPECT_EQ(data.text(), QStringLiteral("abc"));
+}
+
+} // namespace
