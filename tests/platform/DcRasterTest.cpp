@@ -45,6 +45,8 @@ struct PictureCase {
     std::function<void(CDC&)> draw;
     std::string expected;
 };
+// Test names must not carry the parameter's bytes (pointers change from build to build).
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
 class DcRasterPictureTest : public ::testing::TestWithParam<PictureCase> {};
 
