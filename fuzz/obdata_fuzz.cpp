@@ -1,0 +1,50 @@
+// fuzz-deps: objects
+// An object data block from the clipboard, a drop or the shelf: any program can put bytes
+// under the registered format. Every class must refuse what is not its own sound block and
+// never read outside it.
+#include "DeviceContext.h"
+#include "ProcessState.h"
+#include "TranspCheckMark.h"
+#include "TranspCircle.h"
+#include "TranspEllipse.h"
+#include "TranspFreehand.h"
+#include "TranspLine.h"
+#include "TranspRectangle.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ResetProcessState();
+    // An exact-size copy, so a read past the block's end is a read past the allocation.
+    const CMemBlock block(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const int kind = CTranspBaseClass::GetObDataKind(block);
+    const int x = 1000, y = -2000;
+    std::vector<std::unique_ptr<CTranspBaseClass>> pasted;
+    pasted.push_back(std::make_unique<CTranspRectangle>(nullptr, block, x, y, 0));
+    pasted.push_back(std::make_unique<CTranspEllipse>(nullptr, block, x, y, 0));
+    pasted.push_back(std::make_unique<CTranspCircle>(nullptr, block, x, y, 0));
+    pasted.push_back(std::make_unique<CTranspLine>(nullptr, block, x, y, 0));
+    pasted.push_back(std::make_unique<CTranspFreehand>(nullptr, block, x, y, 0));
+    pasted.push_back(std::make_unique<CTranspCheckMark>(nullptr, block, x, y, 0));
+    int taken = 0;
+    for (const auto& object : pasted) {
+        if (object->IsObDataRefused())
+            continue;
+        ++taken;
+        // A block taken gives a sound block of the same kind back.
+        if (CTranspBaseClass::GetObDataKind(object->GetObData()) != kind)
+            __builtin_trap();
+        CRecordingDC dc;
+        const CPoint resolution(1200, 1200);
+        object->Draw(&dc, true, &resolution);
+        object->SetFocused(true);
+        object->Draw(&dc, false, nullptr);
+    }
+    if (taken > 1)
+        __builtin_trap();
+    return 0;
+}
