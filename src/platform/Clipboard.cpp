@@ -45,6 +45,26 @@ QByteArray TextOfBlock(const QByteArray& bytes)
     return nul < 0 ? bytes : bytes.left(nul);
 }
 
+// Lines leave the program ending in LF, as the other programs on the desktop write them.
+QString SystemText(QByteArray programText)
+{
+    return QString::fromUtf8(programText.replace("\r\n", "\n"));
+}
+
+// Lines come in ending in CR LF, whatever the other program wrote: a lone LF gains its CR.
+QByteArray ProgramText(const QString& systemText)
+{
+    const QByteArray utf8 = systemText.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.count('\n'));
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'))
+            out.append('\r');
+        out.append(utf8[i]);
+    }
+    return out;
+}
+
 } // namespace
 
 unsigned RegisterClipboardFormat(const QByteArray& name)
@@ -90,7 +110,7 @@ bool SetMimeFormat(QMimeData& data, unsigned format, const CMemBlock& block)
     if (block.IsNull() || mime.isEmpty())
         return false;
     if (IsText(format))
-        data.setText(QString::fromUtf8(TextOfBlock(block.Bytes())));
+        data.setText(SystemText(TextOfBlock(block.Bytes())));
     else
         data.setData(mime, block.Bytes());
     return true;
@@ -109,7 +129,7 @@ CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
     if (!HasMimeFormat(data, format))
         return CMemBlock();
     if (IsText(format))
-        return CMemBlock(data.text().toUtf8() + '\0');
+        return CMemBlock(ProgramText(data.text()) + '\0');
     return CMemBlock(data.data(ClipboardFormatMimeType(format)));
 }
 
@@ -166,7 +186,7 @@ bool CloseClipboard()
         }
         for (const auto& [mime, bytes] : s.formats) {
             if (mime == ClipboardFormatMimeType(CF_TEXT))
-                data->setText(QString::fromUtf8(bytes));
+                data->setText(SystemText(bytes));
             else
                 data->setData(mime, bytes);
         }

@@ -11,7 +11,9 @@
 
 class QMimeData;
 
-// Standard formats. CF_TEXT blocks are the text's bytes and a NUL.
+// Standard formats. CF_TEXT blocks are the text's UTF-8 bytes with lines ending in CR LF, and
+// a NUL. On the system clipboard and in drags (text/plain) the lines end in LF, as other
+// programs on this desktop expect; text coming in has every lone LF turned into CR LF.
 enum : unsigned {
     CF_TEXT = 1,
     CF_DIB = 8,

@@ -24,6 +24,10 @@ public:
     void PatBlt(const DcState& s, const CRect& r, DWORD rop) override;
     void StretchBlt(const DcState& s, const CRect& dest, const QImage& source, const CRect& sourceRect,
                     DWORD rop) override;
+    void TextOut(const DcState& s, CPoint at, const CString& text) override
+    {
+        DrawTextRun(m_painter, s, at, text);
+    }
 
 private:
     // Saves the painter and applies the clip of the call; restores on leaving.

@@ -39,6 +39,11 @@ public:
     void PatBlt(const DcState& s, const CRect& r, DWORD rop) override;
     void StretchBlt(const DcState& s, const CRect& dest, const QImage& source, const CRect& sourceRect,
                     DWORD rop) override;
+    void TextOut(const DcState& s, CPoint at, const CString& text) override
+    {
+        QPainter painter(&m_image);
+        DrawTextRun(painter, s, at, text);
+    }
     QImage* Image() override { return &m_image; }
 
 private:

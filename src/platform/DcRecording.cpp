@@ -23,6 +23,13 @@ public:
         DcRecord& r = Add("StretchBlt", s, std::move(args), rop);
         r.sourceSize = source.size();
     }
+    void TextOut(const DcState& s, CPoint at, const CString& text) override
+    {
+        DcRecord& r = Add("TextOut", s, {at.x, at.y}, 0);
+        r.text = text;
+        r.font = s.font.LogFont();
+        r.textColor = s.textColor;
+    }
 
     DcDeviceInfo m_device;
     std::vector<DcRecord> m_records;

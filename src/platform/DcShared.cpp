@@ -1,8 +1,10 @@
 #include "DcShared.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dc {
 
@@ -158,6 +160,43 @@ QRect FigureBounds(const FigureSpec& f, const CPen& pen)
     }
     const int grow = pen.IsNull() ? 0 : PenWidth(pen) / 2 + 1;
     return box.adjusted(-grow, -grow, grow, grow);
+}
+
+void DrawTextRun(QPainter& painter, const DcState& s, CPoint at, const CString& text)
+{
+    const LOGFONT& lf = s.font.LogFont();
+    const TextRun run = LayOutText(lf, text.constData(), text.size());
+    if (run.chars.empty())
+        return;
+    const int width = run.extent.cx;
+    const int ascent = run.metrics.tmAscent;
+    QFont font = QFontFromLogFont(lf);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (s.clip)
+        painter.setClipRegion(*s.clip);
+    painter.translate(at.x, at.y);
+    if (lf.lfEscapement % 3600 != 0)
+        painter.rotate(-lf.lfEscapement / 10.0);
+    if (s.bkMode == OPAQUE)
+        painter.fillRect(QRect(0, 0, width, run.metrics.tmHeight), ToQColor(s.bkColor));
+    const QColor color = ToQColor(s.textColor);
+    painter.setFont(font);
+    painter.setPen(color);
+    for (std::size_t k = 0; k < run.chars.size(); ++k)
+        painter.drawText(QPointF(run.starts[k], ascent), QString::fromUcs4(&run.chars[k], 1));
+    if (lf.lfUnderline || lf.lfStrikeOut) {
+        const QFontMetricsF metrics(font);
+        const int thickness = std::max(1, static_cast<int>(std::lround(metrics.lineWidth())));
+        if (lf.lfUnderline)
+            painter.fillRect(QRect(0, ascent + static_cast<int>(std::lround(metrics.underlinePos())), width, thickness),
+                             color);
+        if (lf.lfStrikeOut)
+            painter.fillRect(QRect(0, ascent - static_cast<int>(std::lround(metrics.strikeOutPos())), width, thickness),
+                             color);
+    }
+    painter.restore();
 }
 
 int ClampCoord(long long v)

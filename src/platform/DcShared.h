@@ -4,6 +4,7 @@
 
 #include "DeviceContext.h"
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QRect>
@@ -113,6 +114,11 @@ QRect FigureBounds(const FigureSpec& figure, const CPen& pen);
 // with k counting the pixels along the line; only the pixels inside box are visited, so
 // the work is bounded by the box whatever the length of the line.
 template <typename Plot> void WalkLine(CPoint a, CPoint b, const QRect& box, Plot&& plot);
+
+// TextOut on a painter in device pixels: each character drawn alone at its whole-pixel
+// start so that a string drawn in pieces looks as drawn whole; underline and strike-out run
+// across the whole string.
+void DrawTextRun(QPainter& painter, const DcState& s, CPoint at, const CString& text);
 
 // Coordinates are kept within this range so that no later sum overflows.
 inline constexpr int kCoordLimit = 1 << 27;

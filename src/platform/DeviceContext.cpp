@@ -2,6 +2,9 @@
 
 #include "DcShared.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 CGdiObject GetStockObject(int index)
 {
     switch (index) {
@@ -16,6 +19,22 @@ CGdiObject GetStockObject(int index)
     case NULL_PEN: return CPen(PS_NULL, 0, RGB(0, 0, 0));
     default: return CGdiObject();
     }
+}
+
+COLORREF GetSysColor(int index)
+{
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    QColor color;
+    switch (index) {
+    case COLOR_HIGHLIGHT:
+        color = gui ? QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight) : QColor(0, 120, 215);
+        break;
+    case COLOR_HIGHLIGHTTEXT:
+        color = gui ? QGuiApplication::palette().color(QPalette::Active, QPalette::HighlightedText) : QColor(Qt::white);
+        break;
+    default: return 0;
+    }
+    return RGB(color.red(), color.green(), color.blue());
 }
 
 bool CRgn::CreateRectRgn(int left, int top, int right, int bottom)
@@ -59,12 +78,23 @@ CBrush CDC::SelectObject(const CBrush& brush)
     return old;
 }
 
+CFont CDC::SelectObject(const CFont& font)
+{
+    if (font.IsNull())
+        return CFont();
+    CFont old = m_state.font;
+    m_state.font = font;
+    return old;
+}
+
 CGdiObject CDC::SelectObject(const CGdiObject& object)
 {
     if (object.IsPen())
         return SelectObject(object.Pen());
     if (object.IsBrush())
         return SelectObject(object.Brush());
+    if (object.IsFont() && !object.Font().IsNull())
+        return SelectObject(object.Font());
     return CGdiObject();
 }
 
@@ -342,4 +372,40 @@ int CDC::StretchDIBits(int xDest, int yDest, int destWidth, int destHeight, int 
     if (!StretchBlt(xDest, yDest, destWidth, destHeight, source, xSrc, ySrc, srcWidth, srcHeight, rop))
         return 0;
     return srcHeight < 0 ? -srcHeight : srcHeight;
+}
+
+bool CDC::GetTextMetrics(TEXTMETRIC* metrics) const
+{
+    if (!metrics)
+        return false;
+    *metrics = TextMetrics().GetTextMetrics(m_state.font.LogFont());
+    return true;
+}
+
+bool CDC::GetTextExtentPoint32(const char* text, int count, CSize* size) const
+{
+    if (!size)
+        return false;
+    if (!text || count < 0) {
+        *size = CSize();
+        return false;
+    }
+    *size = LayOutText(m_state.font.LogFont(), text, count).extent;
+    return true;
+}
+
+CSize CDC::GetTextExtent(const char* text, int count) const
+{
+    CSize size;
+    GetTextExtentPoint32(text, count, &size);
+    return size;
+}
+
+bool CDC::TextOut(int x, int y, const char* text, int count)
+{
+    if (!text || count < 0)
+        return false;
+    if (count > 0)
+        m_backend->TextOut(m_state, LPtoDP(CPoint(x, y)), CString(text, count));
+    return true;
 }

@@ -1,8 +1,10 @@
-// The drawing device context: GDI's pens, brushes, raster operations and edge conventions
-// over three back ends (a raster QImage, any QPainter such as a printer or PDF page, and a
+// The drawing device context: GDI's pens, brushes, fonts, text, raster operations and edge
+// conventions over three back ends (a raster QImage, any QPainter such as a printer or PDF page, and a
 // recorder for tests). Drawing code written against GDI keeps its exact pixels here.
 #pragma once
 
+#include "Font.h"
+#include "FontMetrics.h"
 #include "Geometry.h"
 #include "WinTypes.h"
 
@@ -88,7 +90,7 @@ inline constexpr DWORD DSTINVERT = 0x00550009;
 inline constexpr DWORD BLACKNESS = 0x00000042;
 inline constexpr DWORD WHITENESS = 0x00FF0062;
 
-// Background modes for styled pens (and, later, text).
+// Background modes for styled pens and text.
 enum : int {
     TRANSPARENT = 1,
     OPAQUE = 2,
@@ -170,27 +172,39 @@ struct CBrush {
     friend bool operator==(const CBrush&, const CBrush&) = default;
 };
 
-// A stock object or any selectable object: a pen or a brush (fonts join later).
+// A stock object or any selectable object: a pen, a brush or a font.
 class CGdiObject {
 public:
     CGdiObject() = default;
     CGdiObject(const CPen& pen) : m_object(pen) {}
     CGdiObject(const CBrush& brush) : m_object(brush) {}
+    CGdiObject(const CFont& font) : m_object(font) {}
 
     bool IsPen() const { return std::holds_alternative<CPen>(m_object); }
     bool IsBrush() const { return std::holds_alternative<CBrush>(m_object); }
+    bool IsFont() const { return std::holds_alternative<CFont>(m_object); }
     bool IsNull() const { return std::holds_alternative<std::monostate>(m_object); }
-    // The pen or brush held; a default one when it holds the other kind.
+    // The pen, brush or font held; a default (for a font, null) one when it holds another kind.
     CPen Pen() const { return IsPen() ? std::get<CPen>(m_object) : CPen(); }
     CBrush Brush() const { return IsBrush() ? std::get<CBrush>(m_object) : CBrush(); }
+    CFont Font() const { return IsFont() ? std::get<CFont>(m_object) : CFont(); }
     friend bool operator==(const CGdiObject&, const CGdiObject&) = default;
 
 private:
-    std::variant<std::monostate, CPen, CBrush> m_object;
+    std::variant<std::monostate, CPen, CBrush, CFont> m_object;
 };
 
 // The stock object of that index; a null object for an unknown index.
 CGdiObject GetStockObject(int index);
+
+// System colours for GetSysColor: the selection's background and text.
+enum : int {
+    COLOR_HIGHLIGHT = 13,
+    COLOR_HIGHLIGHTTEXT = 14,
+};
+// The desktop's colour from the application palette (without a GUI application, the usual
+// blue and white); 0 for an index not listed above.
+COLORREF GetSysColor(int index);
 
 // A clipping region in device pixels (rectangles only for now; held as a QRegion so that
 // combining regions can follow).
@@ -218,6 +232,7 @@ struct DcState {
     COLORREF bkColor = RGB(255, 255, 255);
     COLORREF textColor = RGB(0, 0, 0);
     int stretchMode = BLACKONWHITE;
+    CFont font = DefaultFont();
     CPoint position;
     CPoint viewportOrg;
     CPoint windowOrg;
@@ -245,6 +260,8 @@ struct DcDeviceInfo {
 //   Polygon, Polyline               args = x0, y0, x1, y1, ...   (LineTo is a two-point Polyline)
 //   StretchBlt (also BitBlt)        args = destination l, t, r, b, then source l, t, r, b;
 //                                   a mirrored side keeps its right before its left
+//   TextOut                         args = x, y of the cell's top-left; text, font (as the
+//                                   device holds it) and textColor are set, with bkMode/bkColor
 struct DcRecord {
     QByteArray op;
     std::vector<int> args;
@@ -257,6 +274,9 @@ struct DcRecord {
     int stretchMode = BLACKONWHITE;
     QSize sourceSize;
     std::optional<QRegion> clip;
+    CString text;
+    LOGFONT font;
+    COLORREF textColor = 0;
 
     std::vector<CPoint> Points() const;
     // The first four arguments as a rectangle.
@@ -277,6 +297,9 @@ public:
     // The source is in its own pixels; a negative extent on either side mirrors.
     virtual void StretchBlt(const DcState& state, const CRect& dest, const QImage& source, const CRect& sourceRect,
                             DWORD rop) = 0;
+    // Text in the state's font and text colour with the top-left of its first cell at `at`,
+    // turned by the font's escapement about that point; never empty.
+    virtual void TextOut(const DcState& state, CPoint at, const CString& text) = 0;
     // The image drawn on, for back ends that have one (memory device contexts).
     virtual QImage* Image() { return nullptr; }
 };
@@ -289,6 +312,11 @@ public:
 //   in alternate mode.
 // - Styled one-pixel pens fill their gaps with the background colour in OPAQUE mode.
 // - SelectObject copies the object in and returns the one it replaces.
+// - TextOut places the top-left of the first character cell at its point (GDI's default
+//   TA_TOP | TA_LEFT) and turns the text about it by the font's escapement; in OPAQUE mode the
+//   cells are first filled with the background colour. Raster operations do not apply to text.
+// - Text extents are the sums of whole-pixel character advances (no kerning, no shaping), so
+//   a string measured in pieces measures the same as whole; their height is tmHeight.
 class CDC {
 public:
     explicit CDC(std::unique_ptr<DcBackend> backend);
@@ -299,11 +327,14 @@ public:
     // Objects and state.
     CPen SelectObject(const CPen& pen);
     CBrush SelectObject(const CBrush& brush);
+    // A null font selects nothing and answers a null font.
+    CFont SelectObject(const CFont& font);
     // The old object of the same kind; a null object selects nothing and answers null.
     CGdiObject SelectObject(const CGdiObject& object);
     CGdiObject SelectStockObject(int index) { return SelectObject(GetStockObject(index)); }
     const CPen& GetCurrentPen() const { return m_state.pen; }
     const CBrush& GetCurrentBrush() const { return m_state.brush; }
+    const CFont& GetCurrentFont() const { return m_state.font; }
 
     // SaveDC answers the new depth (1 for the first save), 0 on failure. RestoreDC takes a
     // depth from SaveDC or a negative count back from the newest (-1 the newest); states
@@ -373,6 +404,21 @@ public:
     // GDI's argument order; the source rectangle is counted from the image's top row.
     int StretchDIBits(int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                       int srcHeight, const QImage& source, DWORD rop);
+
+    // Text. The extents and metrics come from the metrics provider for the selected font; a
+    // negative count or a null text answers false (a zero extent) and draws nothing.
+    bool GetTextMetrics(TEXTMETRIC* metrics) const;
+    CSize GetTextExtent(const char* text, int count) const;
+    CSize GetTextExtent(const CString& text) const
+    {
+        return GetTextExtent(text.constData(), static_cast<int>(text.size()));
+    }
+    bool GetTextExtentPoint32(const char* text, int count, CSize* size) const;
+    bool TextOut(int x, int y, const char* text, int count);
+    bool TextOut(int x, int y, const CString& text)
+    {
+        return TextOut(x, y, text.constData(), static_cast<int>(text.size()));
+    }
 
     // The image a memory device context draws into; nullptr for other devices.
     QImage* GetImage() { return m_backend->Image(); }

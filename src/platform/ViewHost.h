@@ -3,6 +3,7 @@
 // The objects sit below the view, so they reach it only through these two.
 #pragma once
 
+#include "Caret.h"
 #include "Geometry.h"
 
 class QCursor;
@@ -59,6 +60,14 @@ public:
     virtual const TranspViewCallbacks* GetCallbacks() const = 0;
 
     // The text caret belongs to the window; drawn marks would smear a visible one, so
-    // objects hide it first. The rest of the caret's calls come with the text box.
-    virtual void HideCaret() {}
+    // objects hide it first.
+    virtual void HideCaret() { m_caret.Hide(); }
+
+    // The window's own caret, which the text box creates, moves, shows and hides; the window
+    // draws it and blinks it.
+    CCaret& Caret() { return m_caret; }
+    const CCaret& Caret() const { return m_caret; }
+
+private:
+    CCaret m_caret;
 };
