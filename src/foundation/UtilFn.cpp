@@ -1,38 +1,17 @@
 #include "UtilFn.h"
 
 #include "ErrorLog.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-// The bytes of the character at p: a well-formed UTF-8 sequence (no overlong forms, no
-// surrogates, nothing above U+10FFFF) that fits in `avail`, else 1.
+// The bytes of the character at p; a byte that starts no well-formed sequence is one.
 qsizetype sequenceLength(const char* p, qsizetype avail)
 {
-    const auto b = static_cast<unsigned char>(p[0]);
-    qsizetype n = 1;
-    unsigned char low = 0x80, high = 0xBF;    // the range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (n == 1 || avail < n)
-        return 1;
-    for (qsizetype i = 1; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
-            return 1;
-    }
-    return n;
+    return std::max(1, DecodeUtf8Sequence(reinterpret_cast<const unsigned char*>(p), avail));
 }
 
 // The byte offset `chars` characters on from the byte offset `from`, never past `size`.

@@ -1,5 +1,7 @@
 #include "FontMetrics.h"
 
+#include "Utf8.h"
+
 #include "DcShared.h"
 #include "ProcessState.h"
 
@@ -75,41 +77,6 @@ private:
 
 ProcessGlobal<std::shared_ptr<TextMetricsProvider>> g_provider{nullptr};
 
-// A well-formed UTF-8 sequence at p (no overlong forms, no surrogates, nothing above
-// U+10FFFF) that fits in `avail`: its length and code point; else length 0.
-int DecodeSequence(const unsigned char* p, qsizetype avail, char32_t* code)
-{
-    const unsigned b = p[0];
-    int n = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (b < 0x80) {
-        *code = b;
-        return 1;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        low = b == 0xE0 ? 0xA0 : 0x80;
-        high = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        low = b == 0xF0 ? 0x90 : 0x80;
-        high = b == 0xF4 ? 0x8F : 0xBF;
-    }
-    if (n == 0 || avail < n)
-        return 0;
-    char32_t c = b & (0x7Fu >> n);
-    for (int i = 1; i < n; ++i) {
-        const unsigned t = p[i];
-        if (t < (i == 1 ? low : 0x80u) || t > (i == 1 ? high : 0xBFu))
-            return 0;
-        c = (c << 6) | (t & 0x3Fu);
-    }
-    *code = c;
-    return n;
-}
-
 } // namespace
 
 TextMetricsProvider::~TextMetricsProvider() = default;
@@ -135,7 +102,7 @@ std::u32string TextCharacters(const char* text, qsizetype bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     for (qsizetype at = 0; at < bytes;) {
         char32_t code = 0;
-        const int n = DecodeSequence(p + at, bytes - at, &code);
+        const int n = DecodeUtf8Sequence(p + at, bytes - at, &code);
         chars.push_back(n > 0 ? code : char32_t(p[at]));
         at += n > 0 ? n : 1;
     }
