@@ -1,0 +1,64 @@
+// fuzz-deps: objects
+// A text box's or text field's block from the clipboard, a drop or the shelf: any program can
+// put bytes under the registered format. Each class must refuse what is not its own sound
+// block, never read outside it, and draw and store what it takes.
+#include "Archive.h"
+#include "DeviceContext.h"
+#include "FontMetrics.h"
+#include "ProcessState.h"
+#include "TranspTextField.h"
+
+#include <QBuffer>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+// Fonts need a GUI application; every character is 7 pixels wide in a 12-pixel cell here.
+class FixedMetrics final : public TextMetricsProvider {
+public:
+    TEXTMETRIC GetTextMetrics(const LOGFONT&) override
+    {
+        TEXTMETRIC tm;
+        tm.tmAscent = 9;
+        tm.tmDescent = 3;
+        tm.tmHeight = 12;
+        tm.tmAveCharWidth = 7;
+        tm.tmMaxCharWidth = 7;
+        return tm;
+    }
+    int GetCharWidth(const LOGFONT&, char32_t) override { return 7; }
+};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    ResetProcessState();
+    SetTextMetricsProvider(std::make_shared<FixedMetrics>());
+    // An exact-size copy, so a read past the block's end is a read past the allocation.
+    const CMemBlock block(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const int kind = CTranspBaseClass::GetObDataKind(block);
+    std::unique_ptr<CTranspText> pasted[] = {std::make_unique<CTranspText>(nullptr, block, 1000, -2000, 0),
+                                             std::make_unique<CTranspTextField>(nullptr, block, 1000, -2000, 0)};
+    int taken = 0;
+    for (const auto& box : pasted) {
+        if (box->IsObDataRefused())
+            continue;
+        ++taken;
+        if (CTranspBaseClass::GetObDataKind(box->GetObData()) != kind)
+            __builtin_trap();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        CArchive store(&out, CArchive::store);
+        box->Serialize(store);
+        CRecordingDC dc;
+        const CPoint resolution(1200, 1200);
+        box->Draw(&dc, true, &resolution);
+        box->SetFocused(true);
+        box->Draw(&dc, false, nullptr);
+    }
+    if (taken > 1)
+        __builtin_trap();
+    return 0;
+}

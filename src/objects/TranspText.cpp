@@ -1,0 +1,378 @@
+// The text box's model: construction, style, lines and positions, geometry and undo.
+#include "TranspText.h"
+
+#include "ErrorLog.h"
+#include "FontMetrics.h"
+#include "MyProcs.h"
+#include "TranspTextLayout.h"
+#include "UtilFn.h"
+
+#include <algorithm>
+
+namespace {
+const CString kPlaceholder(1, kPlaceholderChar);
+
+// lfHeight for a size in points, kept within the 32-bit field whatever a stored size says.
+std::int32_t fontHeightFor(std::int32_t size)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(-10LL * size, INT32_MIN, INT32_MAX));
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CTranspText::CTranspText(CViewHost* view, int page) : CTranspBaseClass(view, page) {}
+
+CTranspText::CTranspText(CViewHost* view, int x, int y, const TEXTSTYLE* style, const char* text, int page,
+                         bool setFontHeight)
+    : CTranspBaseClass(view, page)
+{
+    DEF_TRY
+    m_position = CPoint(x, y);
+    if (style)
+        m_style = *style;
+    if (setFontHeight)
+        m_style.lf.lfHeight = fontHeightFor(m_style.size);
+    m_style.lf.lfWidth = 0;
+    if (text)
+        SetText(text, false);
+    else
+        m_lines = {kPlaceholder};
+    DEF_CATCH("CTranspText::CTranspText 2")
+}
+
+CTranspText::CTranspText(CViewHost* view, const CMemBlock& block, int x, int y, int page)
+    : CTranspBaseClass(view, page)
+{
+    DEF_TRY
+    m_position = CPoint(x, y);
+    if (!SetObData(block)) {
+        SetObDataRefused(true);
+        m_lines = {kPlaceholder};
+    }
+    DEF_CATCH("CTranspText::CTranspText 3")
+}
+
+CTranspText::~CTranspText() = default;
+
+// ---------------------------------------------------------------------------------------
+// Style
+
+void CTranspText::SetTextStyle(const TEXTSTYLE* style, bool undoable)
+{
+    DEF_TRY
+    if (!style)
+        return;
+    CRect old;
+    if (undoable)
+        GetRepaintRect(&old);
+    m_style = *style;
+    m_style.lf.lfHeight = fontHeightFor(m_style.size);
+    m_style.lf.lfWidth = 0;
+    m_style.lf.lfEscapement = m_style.lf.lfOrientation = EscapementForOrientation(m_style.orientation);
+    if (undoable) {
+        Repaint(&old);
+        AddUndo();
+    }
+    SetModified();
+    DEF_CATCH("CTranspText::SetTextStyle")
+}
+
+void CTranspText::GetTextStyle(TEXTSTYLE* out) const
+{
+    if (out)
+        *out = m_style;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines and positions
+
+bool CTranspText::IsEmpty()
+{
+    return m_lines.isEmpty() || (m_lines.size() == 1 && (m_lines[0].isEmpty() || m_lines[0] == kPlaceholder));
+}
+
+CString CTranspText::GetText() const
+{
+    DEF_TRY
+    const CString text = m_lines.join("\r\n");
+    return text == kPlaceholder ? CString() : text;
+    DEF_CATCH("CTranspText::GetText")
+    return CString();
+}
+
+void CTranspText::SetText(const char* text, bool undoable)
+{
+    DEF_TRY
+    CRect old;
+    if (undoable)
+        GetRepaintRect(&old);
+    m_lines.clear();
+    // Only CR LF ends a line; a lone CR or LF stays inside its line, and a final CR LF
+    // starts no further line.
+    const CString all(text ? text : "");
+    for (qsizetype from = 0; from < all.size();) {
+        qsizetype at = all.indexOf("\r\n", from);
+        if (at < 0)
+            at = all.size();
+        m_lines.append(all.mid(from, at - from));
+        from = at + 2;
+    }
+    if (IsEmpty())
+        m_lines = {kPlaceholder};
+    if (undoable) {
+        Repaint(&old);
+        AddUndo();
+        SetModified();
+    }
+    DEF_CATCH("CTranspText::SetText")
+}
+
+void CTranspText::SetPlaceholderIfEmpty()
+{
+    if (m_lines.size() == 1 && m_lines[0].isEmpty()) {
+        m_lines[0] = kPlaceholder;
+        m_caret = CPoint(0, 0);
+    }
+}
+
+int CTranspText::LineCharCount(int line) const
+{
+    return line >= 0 && line < m_lines.size() ? GetCharCount(m_lines[line].constData()) : 0;
+}
+
+CPoint CTranspText::ClampedPosition(CPoint pos) const
+{
+    const int last = static_cast<int>(m_lines.size()) - 1;
+    pos.y = std::clamp(pos.y, 0, std::max(last, 0));
+    pos.x = std::clamp(pos.x, 0, LineCharCount(pos.y));
+    return pos;
+}
+
+void CTranspText::ClampPositions()
+{
+    m_caret = ClampedPosition(m_caret);
+    m_anchor = ClampedPosition(m_anchor);
+    m_end = ClampedPosition(m_end);
+}
+
+int CTranspText::GetCharIndexFromCaretPos(CPoint pos, bool separators)
+{
+    DEF_TRY
+    pos = ClampedPosition(pos);
+    int index = 0;
+    for (int line = 0; line < pos.y; ++line)
+        index += LineCharCount(line) + (separators ? 2 : 0);
+    return index + pos.x;
+    DEF_CATCH("CTranspText::GetCharIndexFromCaretPos")
+    return 0;
+}
+
+CPoint CTranspText::GetCaretPosFromCharIndex(int index, bool separators)
+{
+    DEF_TRY
+    for (int line = 0; line < m_lines.size(); ++line) {
+        const int count = LineCharCount(line);
+        if (index <= count)
+            return CPoint(std::max(index, 0), line);
+        index -= count + (separators ? 2 : 0);
+    }
+    DEF_CATCH("CTranspText::GetCaretPosFromCharIndex")
+    return CPoint(0, 0);
+}
+
+void CTranspText::NormalizeCaretPositions(CPoint* first, CPoint* second)
+{
+    if (!first || !second)
+        return;
+    if (first->y > second->y || (first->y == second->y && first->x > second->x))
+        std::swap(*first, *second);
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+LOGFONT CTranspText::ScreenFont(bool rounded) const
+{
+    LOGFONT lf = m_style.lf;
+    const double scaled = lf.lfHeight * GetFontScaleFactor();
+    lf.lfHeight = rounded ? Round(scaled) : TruncateToInt(scaled);
+    return lf;
+}
+
+CSize CTranspText::StepOnScreen() const
+{
+    CPoint step(m_style.step, m_style.step);
+    UnitToPagePt(&step);
+    PageToViewPt(&step);
+    return CSize(step.x, step.y);
+}
+
+CSize CTranspText::GetStringSize(const char* text)
+{
+    DEF_TRY
+    const LOGFONT lf = ScreenFont(false);
+    CFont font;
+    font.CreatePointFontIndirect(&lf);
+    const CString measured = text && *text ? CString(text) : kPlaceholder;
+    const TextRun run = LayOutText(font.LogFont(), measured.constData(), measured.size());
+    CSize size = run.extent;
+    if (IsStepped()) {
+        // Only the step's x component counts: a line is as long as its cells, whatever
+        // the orientation it is drawn in.
+        CPoint step(m_style.step, 0);
+        UnitToPagePt(&step);
+        PageToViewPt(&step);
+        size.cx = TextLayout::Times(step.x, GetCharCount(measured.constData()));
+    }
+    if (!text || !*text)
+        size.cx = 0;
+    return size;
+    DEF_CATCH("CTranspText::GetStringSize")
+    return CSize();
+}
+
+void CTranspText::GetTextRect(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    *out = CRect();
+    int widest = 0;
+    int h = 0;
+    for (const CString& line : m_lines) {
+        const CSize size = GetStringSize(line.constData());
+        widest = std::max(widest, size.cx);
+        h = size.cy;
+    }
+    CPoint c = m_position;
+    UnitToPagePt(&c);
+    PageToClientPt(&c);
+    const int n = static_cast<int>(m_lines.size());
+    *out = TextLayout::TextRect(c, widest, h, n, m_style.orientation);
+    DEF_CATCH("CTranspText::GetTextRect")
+}
+
+void CTranspText::GetHeaderRect(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    CRect r;
+    GetTextRect(&r);
+    const int n = std::max(1, static_cast<int>(m_lines.size()));
+    const int lh = (m_style.orientation == TEXT_HORIZONTAL ? r.Height() : r.Width()) / n;
+    *out = CRect(r.left - lh, r.top, r.left - 2, r.bottom);
+    DEF_CATCH("CTranspText::GetHeaderRect")
+}
+
+void CTranspText::GetBoundsRect(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    CRect text;
+    CRect header;
+    GetTextRect(&text);
+    GetHeaderRect(&header);
+    out->UnionRect(text, header);
+    DEF_CATCH("CTranspText::GetBoundsRect")
+}
+
+void CTranspText::GetRepaintRect(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    GetBoundsRect(out);
+    CPoint d(4, 3);
+    PageToViewPt(&d);
+    out->InflateRect(d.x + 2, d.y + 2);
+    DEF_CATCH("CTranspText::GetRepaintRect")
+}
+
+void CTranspText::GetAlignRect(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    CRect r;
+    GetTextRect(&r);
+    ClientToPageRc(&r);
+    PageToUnitRc(&r);
+    r.left = m_position.x;
+    *out = r;
+    DEF_CATCH("CTranspText::GetAlignRect")
+}
+
+void CTranspText::GetPasteRefPoints(CRect* out)
+{
+    DEF_TRY
+    if (!out)
+        return;
+    CRect text;
+    CRect header;
+    GetTextRect(&text);
+    GetHeaderRect(&header);
+    CRect r(header.left, header.top, text.left, text.bottom);
+    ClientToPageRc(&r);
+    PageToUnitRc(&r);
+    *out = r;
+    DEF_CATCH("CTranspText::GetPasteRefPoints")
+}
+
+void CTranspText::MoveBy(int dx, int dy)
+{
+    DEF_TRY
+    CRect old;
+    GetRepaintRect(&old);
+    m_position.Offset(dx, dy);
+    Repaint(&old);
+    if (dx != 0 || dy != 0)
+        SetModified();
+    DEF_CATCH("CTranspText::MoveBy")
+}
+
+// ---------------------------------------------------------------------------------------
+// Undo
+
+std::unique_ptr<UndoState> CTranspText::GetUndoState()
+{
+    DEF_TRY
+    auto state = std::make_unique<CTextUndoElement>();
+    state->text = GetText();
+    state->caretColumn = m_caret.x;
+    state->caretLine = m_caret.y;
+    state->x = m_position.x;
+    state->y = m_position.y;
+    state->style = m_style;
+    return state;
+    DEF_CATCH("CTranspText::GetUndoState")
+    return nullptr;
+}
+
+void CTranspText::SetUndoState(const UndoState* state)
+{
+    DEF_TRY
+    const auto* s = dynamic_cast<const CTextUndoElement*>(state);
+    if (!s)
+        return;
+    SetText(s->text.constData(), false);
+    m_caret = CPoint(s->caretColumn, s->caretLine);
+    m_position = CPoint(s->x, s->y);
+    // The style as it was stored, heights and turn included.
+    m_style = s->style;
+    DEF_CATCH("CTranspText::SetUndoState")
+}
+
+void CTranspText::ReplaceUndo()
+{
+    DEF_TRY
+    if (m_undoList.size() < 2 || m_undoPos != 0) {
+        AddUndo();
+        return;
+    }
+    m_undoList.front() = GetUndoState();
+    DEF_CATCH("CTranspText::ReplaceUndo")
+}
