@@ -392,8 +392,12 @@ bool CTranspText::PtInSelection(CPoint point)
     ClampPositions();
     if (!IsSelection())
         return false;
+    // A selection made backwards has its anchor after its end; it is the same span.
+    CPoint s = m_anchor;
+    CPoint e = m_end;
+    NormalizeCaretPositions(&s, &e);
     const int at = GetCharIndexFromCaretPos(GetCaretPosFromPoint(point), false);
-    return at >= GetCharIndexFromCaretPos(m_anchor, false) && at < GetCharIndexFromCaretPos(m_end, false);
+    return at >= GetCharIndexFromCaretPos(s, false) && at < GetCharIndexFromCaretPos(e, false);
     DEF_CATCH("CTranspText::PtInSelection")
     return false;
 }

@@ -349,6 +349,25 @@ TEST_F(TextEdit, AZeroLineHeightNeverDivides)
     EXPECT_EQ(box->GetText(), "abc\r\ndef");
 }
 
+TEST_F(TextEdit, APointInsideASelectionMadeEitherWayIsInIt)
+{
+    // The first line's cells run from x = 100 in steps of 10, y from 180 to 200.
+    for (const bool backwards : {false, true}) {
+        auto box = Box("abcdef");
+        if (backwards) {
+            Key(*box, VK_END);
+            Key(*box, VK_LEFT, Qt::ShiftModifier, 4);    // selects "cdef" from its end
+        } else {
+            Key(*box, VK_HOME);
+            Key(*box, VK_RIGHT);
+            Key(*box, VK_RIGHT, Qt::ShiftModifier, 4);   // selects "bcde"
+        }
+        const int inside = backwards ? 145 : 135;        // on "e" / on "d"
+        EXPECT_TRUE(box->PtInSelection(CPoint(inside, 190))) << backwards;
+        EXPECT_FALSE(box->PtInSelection(CPoint(105, 190))) << backwards;   // on "a"
+    }
+}
+
 TEST_F(TextEdit, StalePositionsAfterSetTextAreClampedBeforeUse)
 {
     auto box = Box("line one\r\nline two\r\nline three");
