@@ -1,0 +1,49 @@
+// The readers and writers of each image format, used by the bitmap and list classes. Every
+// reader checks each size and count against the bytes it has and the image limit before it
+// allocates, and answers an IMG_ code instead of crashing on a damaged file.
+#pragma once
+
+#include "BitmapData.h"
+#include "ImageFileFormat.h"
+#include "StatusReporter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QIODevice>
+
+#include <vector>
+
+namespace codec {
+
+// The format of a file by its first bytes; IMG_FORMAT_UNKNOWN when none matches.
+ImageFileFormat IdentifyFormat(const uchar* data, qint64 size);
+
+// Packed device-independent bitmaps: the info header, any bit masks, the colour table and the
+// bits. DecodeDibParts takes the info part and the bits apart, as metafile records hold them.
+int DecodeDib(const uchar* dib, qint64 size, BitmapData& out);
+int DecodeDibParts(const uchar* info, qint64 infoSize, const uchar* bits, qint64 bitsSize, BitmapData& out);
+int DecodeBmp(const uchar* data, qint64 size, BitmapData& out);
+QByteArray EncodeDib(const BitmapData& bitmap);
+QByteArray EncodeBmp(const BitmapData& bitmap);
+
+int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out);
+int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out);
+
+// quality: the library's factor, 0 (best) to 255.
+int DecodeJpeg(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out);
+int EncodeJpeg(const BitmapData& bitmap, int quality, StatusReporter& status, QByteArray& out);
+
+int DecodePcx(const uchar* data, qint64 size, BitmapData& out);
+int EncodePcx(const BitmapData& bitmap, QByteArray& out);
+
+// Pages firstPage (0-based) onwards, count of them or all when count is -1. The file is read
+// from a buffer, which libtiff maps.
+int DecodeTiff(QBuffer& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// The number of pages, or a negative IMG_ code.
+int CountTiffPages(QIODevice& device);
+// Writes pages into device (a buffer: the writer reads its own directories back); with append
+// the device already holds a TIFF and the pages go after its last one.
+int EncodeTiff(QIODevice& device, bool append, const std::vector<const BitmapData*>& pages, bool packBits,
+               StatusReporter& status);
+
+} // namespace codec

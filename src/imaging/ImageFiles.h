@@ -1,0 +1,29 @@
+// Image files and memory blocks by content: choosing the codec for what a file holds, and
+// writing through a temporary file that replaces the target only when it is complete.
+#pragma once
+
+#include "BitmapData.h"
+#include "StatusReporter.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <vector>
+
+namespace imagefile {
+
+// Pages firstPage (0-based) onwards, count of them or all of them when count is -1.
+int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+int LoadFile(const QString& path, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+
+// One page in a format of ImageFileFormat; quality is the JPEG factor.
+int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& status, QByteArray& out);
+
+// insertPage 0 replaces the file with the pages. insertPage k >= 1 makes the pages pages k, k+1...
+// of the file, which must then hold k - 1 pages already (none: no file); only TIFF holds more
+// than one page.
+int SaveFile(const QString& path, int format, int quality, const std::vector<const BitmapData*>& pages, int insertPage,
+             StatusReporter& status);
+
+} // namespace imagefile

@@ -1,0 +1,258 @@
+// JPEG on libjpeg-turbo. libjpeg reports errors by calling an exit routine that must not
+// return; ours longjmps back, so every function that calls into libjpeg after setjmp holds
+// only trivially destructible objects, and the C++ objects (images, buffers, the callback)
+// live in the callers, which never see the jump.
+#include "ImageCodecs.h"
+#include "ImageLimits.h"
+#include "ImagingErrors.h"
+#include "PixelHelpers.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace codec {
+namespace {
+
+// A progressive file may hold any number of scans, each a pass over the whole image; real
+// files have a dozen.
+constexpr int kMaxScans = 1000;
+
+struct JpegError {
+    jpeg_error_mgr manager;  // first, so that the library's pointer to it is also ours
+    jmp_buf jump;
+};
+
+[[noreturn]] void ExitOnError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Warnings are ignored except a file that ends early, which would come back half grey.
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        ExitOnError(info);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void LimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        ExitOnError(info);
+}
+
+using ReportFn = int (*)(void* context, qint64 done, qint64 total);
+
+int ReportTo(void* context, qint64 done, qint64 total)
+{
+    return static_cast<StatusReporter*>(context)->Report(done, total);
+}
+
+struct Decoder {
+    jpeg_decompress_struct info;
+    JpegError error;
+    jpeg_progress_mgr progress;
+    bool created;
+};
+
+void InitErrors(JpegError& error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = ExitOnError;
+    error.manager.emit_message = EmitMessage;
+    error.manager.output_message = OutputMessage;
+}
+
+// Reads the header and chooses the output colours; 0 after a libjpeg error.
+int ReadHeader(Decoder& d, const uchar* data, qint64 size, qint64 memoryLimit)
+{
+    InitErrors(d.error);
+    d.info.err = &d.error.manager;
+    if (setjmp(d.error.jump))
+        return 0;
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    d.info.mem->max_memory_to_use = long(memoryLimit);
+    d.progress.progress_monitor = LimitScans;
+    d.info.progress = &d.progress;
+    jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.info, TRUE);
+    switch (d.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        d.info.out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        d.info.out_color_space = JCS_CMYK;
+        break;
+    default:
+        d.info.out_color_space = JCS_RGB;
+        break;
+    }
+    return 1;
+}
+
+// Decodes every row into the image rows; CMYK goes through cmykRow. 0 after a libjpeg error,
+// the callback's code when it stops.
+int ReadRows(Decoder& d, uchar* firstRow, qint64 stride, uchar* cmykRow, ReportFn report, void* context)
+{
+    if (setjmp(d.error.jump))
+        return 0;
+    jpeg_start_decompress(&d.info);
+    const JDIMENSION width = d.info.output_width, height = d.info.output_height;
+    const int components = d.info.out_color_space == JCS_GRAYSCALE ? 1 : cmykRow ? 4 : 3;
+    if (width != d.info.image_width || height != d.info.image_height || d.info.output_components != components)
+        return 0;
+    // Files written by Adobe store CMYK inverted.
+    const bool inverted = d.info.saw_Adobe_marker;
+    while (d.info.output_scanline < height) {
+        const JDIMENSION y = d.info.output_scanline;
+        uchar* row = firstRow + stride * y;
+        JSAMPROW target = cmykRow ? cmykRow : row;
+        jpeg_read_scanlines(&d.info, &target, 1);
+        if (cmykRow) {
+            for (JDIMENSION x = 0; x < width; ++x) {
+                int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], yy = cmykRow[4 * x + 2], k = cmykRow[4 * x + 3];
+                if (!inverted)
+                    c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                row[3 * x] = uchar(c * k / 255), row[3 * x + 1] = uchar(m * k / 255), row[3 * x + 2] = uchar(yy * k / 255);
+            }
+        }
+        if (const int go = report(context, y + 1, height); go != IMG_SUCCESS)
+            return go;
+    }
+    jpeg_finish_decompress(&d.info);
+    return IMG_SUCCESS;
+}
+
+struct Encoder {
+    jpeg_compress_struct info;
+    JpegError error;
+    bool created;
+    unsigned char* buffer;
+    unsigned long size;
+};
+
+// The rows are grey (components 1) or RGB (3) with the given stride.
+int WriteRows(Encoder& e, const uchar* firstRow, qint64 stride, int width, int height, int components, int quality,
+              int xDpi, int yDpi, ReportFn report, void* context)
+{
+    InitErrors(e.error);
+    e.info.err = &e.error.manager;
+    if (setjmp(e.error.jump))
+        return 0;
+    jpeg_create_compress(&e.info);
+    e.created = true;
+    jpeg_mem_dest(&e.info, &e.buffer, &e.size);
+    e.info.image_width = JDIMENSION(width);
+    e.info.image_height = JDIMENSION(height);
+    e.info.input_components = components;
+    e.info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&e.info);
+    jpeg_set_quality(&e.info, quality, TRUE);
+    if (xDpi > 0 && yDpi > 0 && xDpi <= 65535 && yDpi <= 65535) {
+        e.info.density_unit = 1;
+        e.info.X_density = UINT16(xDpi);
+        e.info.Y_density = UINT16(yDpi);
+    }
+    jpeg_start_compress(&e.info, TRUE);
+    while (e.info.next_scanline < e.info.image_height) {
+        const JDIMENSION y = e.info.next_scanline;
+        JSAMPROW row = const_cast<uchar*>(firstRow + stride * y);
+        jpeg_write_scanlines(&e.info, &row, 1);
+        if (const int go = report(context, y + 1, height); go != IMG_SUCCESS)
+            return go;
+    }
+    jpeg_finish_compress(&e.info);
+    return IMG_SUCCESS;
+}
+
+int DpiFromDensity(const jpeg_decompress_struct& info, UINT16 density)
+{
+    if (!info.saw_JFIF_marker || density == 0)
+        return 0;
+    return info.density_unit == 1 ? density : info.density_unit == 2 ? static_cast<int>(std::lround(density * 2.54)) : 0;
+}
+
+} // namespace
+
+int DecodeJpeg(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out)
+{
+    Decoder d{};
+    struct Release {
+        Decoder& d;
+        ~Release()
+        {
+            if (d.created)
+                jpeg_destroy_decompress(&d.info);
+        }
+    } release{d};
+
+    if (!ReadHeader(d, data, size, ImageByteLimit()))
+        return IMG_ERROR_FILE_DAMAGED;
+    const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
+    const int bpp = grey ? 8 : 24;
+    QImage image;
+    if (const int rc = AllocateImage(d.info.image_width, d.info.image_height, bpp, image); rc != IMG_SUCCESS)
+        return rc;
+    if (grey)
+        image.setColorTable(pix::GreyTable(256));
+    QByteArray cmyk;
+    if (d.info.out_color_space == JCS_CMYK)
+        cmyk = QByteArray(qsizetype(d.info.image_width) * 4, '\0');
+
+    const int rc = ReadRows(d, image.scanLine(0), image.bytesPerLine(),
+                            cmyk.isEmpty() ? nullptr : reinterpret_cast<uchar*>(cmyk.data()), ReportTo, &status);
+    if (rc != IMG_SUCCESS)
+        return rc == 0 ? IMG_ERROR_FILE_DAMAGED : rc;
+    out.image = std::move(image);
+    out.bitsPerPixel = bpp;
+    out.xResolution = DpiFromDensity(d.info, d.info.X_density);
+    out.yResolution = DpiFromDensity(d.info, d.info.Y_density);
+    return IMG_SUCCESS;
+}
+
+int EncodeJpeg(const BitmapData& bitmap, int quality, StatusReporter& status, QByteArray& out)
+{
+    if (bitmap.IsNull())
+        return IMG_ERROR_NO_BITMAP;
+    // JPEG holds grey or colour only: grey tables stay grey, everything else becomes RGB.
+    const QImage& source = bitmap.image;
+    const bool grey = bitmap.bitsPerPixel <= 8 && [&] {
+        for (int i = 0; i < pix::PaletteSize(bitmap.bitsPerPixel) && i < source.colorCount(); ++i)
+            if (!qIsGray(source.color(i)))
+                return false;
+        return true;
+    }();
+    const QImage pixels = grey ? source.convertToFormat(QImage::Format_Grayscale8)
+                               : source.convertToFormat(QImage::Format_RGB888);
+    if (pixels.isNull())
+        return IMG_ERROR_NO_MEMORY;
+    // The library's factor runs from 0 (best) to 255; libjpeg's quality from 100 (best) down.
+    const int libQuality = std::clamp(100 - quality * 99 / 255, 1, 100);
+
+    Encoder e{};
+    struct Release {
+        Encoder& e;
+        ~Release()
+        {
+            if (e.created)
+                jpeg_destroy_compress(&e.info);
+            std::free(e.buffer);
+        }
+    } release{e};
+    const int rc = WriteRows(e, pixels.constScanLine(0), pixels.bytesPerLine(), pixels.width(), pixels.height(),
+                             grey ? 1 : 3, libQuality, bitmap.xResolution, bitmap.yResolution, ReportTo, &status);
+    if (rc != IMG_SUCCESS)
+        return rc == 0 ? IMG_FAILURE : rc;
+    out = QByteArray(reinterpret_cast<const char*>(e.buffer), qsizetype(e.size));
+    return IMG_SUCCESS;
+}
+
+} // namespace codec

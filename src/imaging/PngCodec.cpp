@@ -1,0 +1,253 @@
+// PNG in memory on libspng: decoding keeps the stored depth and reads pHYs; encoding writes
+// the image's own depth at a fast compression level, since every page change re-encodes its
+// page image on the user's thread.
+#include "ImageCodecs.h"
+#include "ImageLimits.h"
+#include "ImagingErrors.h"
+#include "PixelHelpers.h"
+
+#include <spng.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace codec {
+namespace {
+
+using SpngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
+
+// Chunks other than the image data (text, ICC profiles) are of no use here; these bounds keep
+// a hostile file from making the decoder hold large amounts of them.
+constexpr size_t kChunkSizeLimit = size_t(1) << 24;
+constexpr size_t kChunkCacheLimit = size_t(1) << 26;
+// Scanned colour and grey pages are mostly sensor noise, where zlib's search for repeated
+// strings costs much and finds little: runs only (Z_RLE) after the Up filter encode a noisy
+// A4 page at 300 dpi three times faster than Qt's writer at about its size (bench/). Bilevel
+// and palette pages repeat themselves and keep the full search at a low level.
+constexpr int kZRle = 3;
+constexpr int kContinuousLevel = 1;
+constexpr int kIndexedLevel = 2;
+
+int BppFor(const spng_ihdr& ihdr)
+{
+    switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+    case SPNG_COLOR_TYPE_INDEXED:
+        return ihdr.bit_depth == 1 ? 1 : ihdr.bit_depth <= 4 ? 4 : 8;
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+        return 24;
+    default:
+        return 32;
+    }
+}
+
+// Rows whose PNG layout is the image's own are decoded straight into it.
+bool DecodesInPlace(const spng_ihdr& ihdr)
+{
+    if (ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR)
+        return ihdr.bit_depth == 8;
+    return (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE || ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) &&
+           (ihdr.bit_depth == 1 || ihdr.bit_depth == 8);
+}
+
+void ConvertRow(const spng_ihdr& ihdr, const uchar* raw, uchar* dst, int width)
+{
+    const int depth = ihdr.bit_depth;
+    const auto* raw16 = reinterpret_cast<const quint16*>(raw);
+    auto* argb = reinterpret_cast<QRgb*>(dst);
+    switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_GRAYSCALE:
+    case SPNG_COLOR_TYPE_INDEXED:
+        if (depth == 16) {
+            for (int x = 0; x < width; ++x)
+                dst[x] = uchar(raw16[x] >> 8);
+        } else {
+            const int perByte = 8 / depth, mask = (1 << depth) - 1;
+            for (int x = 0; x < width; ++x)
+                dst[x] = uchar((raw[x / perByte] >> (8 - depth * (x % perByte + 1))) & mask);
+        }
+        break;
+    case SPNG_COLOR_TYPE_TRUECOLOR:
+        for (int x = 0; x < 3 * width; ++x)
+            dst[x] = uchar(raw16[x] >> 8);
+        break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+        for (int x = 0; x < width; ++x) {
+            const int g = depth == 16 ? raw16[2 * x] >> 8 : raw[2 * x];
+            const int a = depth == 16 ? raw16[2 * x + 1] >> 8 : raw[2 * x + 1];
+            argb[x] = qRgba(g, g, g, a);
+        }
+        break;
+    default:
+        for (int x = 0; x < width; ++x) {
+            if (depth == 16)
+                argb[x] = qRgba(raw16[4 * x] >> 8, raw16[4 * x + 1] >> 8, raw16[4 * x + 2] >> 8, raw16[4 * x + 3] >> 8);
+            else
+                argb[x] = qRgba(raw[4 * x], raw[4 * x + 1], raw[4 * x + 2], raw[4 * x + 3]);
+        }
+        break;
+    }
+}
+
+QList<QRgb> TableFor(spng_ctx* ctx, const spng_ihdr& ihdr, int bpp)
+{
+    if (ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE)
+        return pix::GreyTable(ihdr.bit_depth >= 8 ? 256 : 1 << ihdr.bit_depth);
+    QList<QRgb> table(bpp == 1 ? 2 : 256, qRgb(0, 0, 0));
+    spng_plte plte{};
+    if (spng_get_plte(ctx, &plte) == 0)
+        for (uint32_t i = 0; i < plte.n_entries && i < uint32_t(table.size()); ++i)
+            table[int(i)] = qRgb(plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue);
+    return table;
+}
+
+} // namespace
+
+int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out)
+{
+    SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx)
+        return IMG_ERROR_NO_MEMORY;
+    spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
+    spng_set_image_limits(ctx.get(), uint32_t(kMaxImageDimension), uint32_t(kMaxImageDimension));
+    if (spng_set_png_buffer(ctx.get(), data, size_t(size)) != 0)
+        return IMG_ERROR_FILE_DAMAGED;
+    spng_ihdr ihdr{};
+    if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0)
+        return rc == SPNG_ESIGNATURE ? IMG_ERROR_FILE_FORMAT : IMG_ERROR_FILE_DAMAGED;
+
+    const int bpp = BppFor(ihdr);
+    QImage image;
+    if (const int rc = AllocateImage(ihdr.width, ihdr.height, bpp, image); rc != IMG_SUCCESS)
+        return rc;
+    if (bpp <= 8)
+        image.setColorTable(TableFor(ctx.get(), ihdr, bpp));
+
+    size_t imageSize = 0;
+    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &imageSize) != 0)
+        return IMG_ERROR_FILE_DAMAGED;
+    const size_t rowSize = imageSize / ihdr.height;
+    const bool inPlace = DecodesInPlace(ihdr);
+    // Interlaced images come back in passes that each fill part of every row, so the raw rows
+    // must all live until the end.
+    QByteArray raw;
+    if (!inPlace) {
+        if (const int rc = CheckImageSize(qint64(rowSize), ihdr.height, 8); rc != IMG_SUCCESS)
+            return rc;
+        raw = QByteArray(qsizetype(imageSize), '\0');
+    } else if (ihdr.interlace_method) {
+        image.fill(0);
+    }
+    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+        return IMG_ERROR_FILE_DAMAGED;
+
+    const qint64 passes = ihdr.interlace_method ? 7 : 1;
+    int rc = 0;
+    do {
+        spng_row_info info{};
+        if (spng_get_row_info(ctx.get(), &info) != 0)
+            break;
+        uchar* row = inPlace ? image.scanLine(int(info.row_num))
+                             : reinterpret_cast<uchar*>(raw.data()) + rowSize * info.row_num;
+        rc = spng_decode_row(ctx.get(), row, rowSize);
+        const int go = status.Report(qint64(info.pass) * ihdr.height + info.row_num + 1, passes * ihdr.height);
+        if (go != IMG_SUCCESS)
+            return go;
+    } while (rc == 0);
+    if (rc != SPNG_EOI)
+        return IMG_ERROR_FILE_DAMAGED;
+
+    if (!inPlace)
+        for (uint32_t y = 0; y < ihdr.height; ++y)
+            ConvertRow(ihdr, reinterpret_cast<const uchar*>(raw.constData()) + rowSize * y, image.scanLine(int(y)),
+                       int(ihdr.width));
+
+    spng_phys phys{};
+    const bool metric = spng_get_phys(ctx.get(), &phys) == 0 && phys.unit_specifier == 1;
+    out.image = std::move(image);
+    out.bitsPerPixel = bpp;
+    out.xResolution = metric ? pix::DpiFromPpm(phys.ppu_x) : 0;
+    out.yResolution = metric ? pix::DpiFromPpm(phys.ppu_y) : 0;
+    return IMG_SUCCESS;
+}
+
+int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out)
+{
+    if (bitmap.IsNull())
+        return IMG_ERROR_NO_BITMAP;
+    const QImage& image = bitmap.image;
+    const int bpp = bitmap.bitsPerPixel;
+    const QList<QRgb> table = image.colorTable();
+    const int paletteSize = pix::PaletteSize(bpp);
+
+    spng_ihdr ihdr{};
+    ihdr.width = uint32_t(image.width());
+    ihdr.height = uint32_t(image.height());
+    ihdr.bit_depth = uint8_t(bpp <= 8 ? bpp : 8);
+    if (bpp <= 8)
+        ihdr.color_type = pix::IsGreyRamp(table, paletteSize) ? SPNG_COLOR_TYPE_GRAYSCALE : SPNG_COLOR_TYPE_INDEXED;
+    else
+        ihdr.color_type = bpp == 24 ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+
+    SpngContext ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    if (!ctx)
+        return IMG_ERROR_NO_MEMORY;
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    const bool continuous = bpp > 8 || (bpp == 8 && ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, continuous ? kContinuousLevel : kIndexedLevel);
+    if (continuous)
+        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, kZRle);
+    // Filters help continuous tones only; on indexes they cost time and gain nothing.
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, continuous ? SPNG_FILTER_CHOICE_UP : SPNG_FILTER_CHOICE_NONE);
+    spng_set_ihdr(ctx.get(), &ihdr);
+    if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+        spng_plte plte{};
+        plte.n_entries = uint32_t(paletteSize);
+        for (int i = 0; i < paletteSize; ++i) {
+            const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
+            plte.entries[i] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), 255};
+        }
+        spng_set_plte(ctx.get(), &plte);
+    }
+    if (bitmap.xResolution > 0 && bitmap.yResolution > 0) {
+        spng_phys phys{pix::PpmFromDpi(bitmap.xResolution), pix::PpmFromDpi(bitmap.yResolution), 1};
+        spng_set_phys(ctx.get(), &phys);
+    }
+    if (spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
+        return IMG_FAILURE;
+
+    const int w = image.width(), h = image.height();
+    const size_t rowSize = (size_t(w) * (bpp == 4 ? 4 : bpp) + 7) / 8;
+    QByteArray packed(qsizetype(rowSize), '\0');
+    auto* row = reinterpret_cast<uchar*>(packed.data());
+    int rc = 0;
+    for (int y = 0; y < h && rc == 0; ++y) {
+        const uchar* src = image.constScanLine(y);
+        if (bpp == 4) {
+            for (int x = 0; x < w; ++x)
+                row[x / 2] = (x & 1) ? uchar((row[x / 2] & 0xF0) | (src[x] & 0x0F)) : uchar(src[x] << 4);
+            src = row;
+        } else if (bpp == 32) {
+            const auto* argb = reinterpret_cast<const QRgb*>(src);
+            for (int x = 0; x < w; ++x)
+                row[4 * x] = uchar(qRed(argb[x])), row[4 * x + 1] = uchar(qGreen(argb[x])),
+                         row[4 * x + 2] = uchar(qBlue(argb[x])), row[4 * x + 3] = uchar(qAlpha(argb[x]));
+            src = row;
+        }
+        rc = spng_encode_row(ctx.get(), src, rowSize);
+        if (const int go = status.Report(y + 1, h); go != IMG_SUCCESS)
+            return go;
+    }
+    if (rc != SPNG_EOI)
+        return IMG_FAILURE;
+    int error = 0;
+    size_t length = 0;
+    void* png = spng_get_png_buffer(ctx.get(), &length, &error);
+    if (!png || error != 0)
+        return IMG_ERROR_NO_MEMORY;
+    out = QByteArray(static_cast<const char*>(png), qsizetype(length));
+    std::free(png);
+    return IMG_SUCCESS;
+}
+
+} // namespace codec
