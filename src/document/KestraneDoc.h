@@ -1,0 +1,261 @@
+// The document: one open form with its pages. It fills itself from the application's pending
+// new-document request, keeps the pages' images with their undo and caches, the records of
+// the form's fields and the exchange of values between the current record and the objects.
+// Its views hear of changes only through the framework document's listeners.
+#pragma once
+
+#include "FrameworkDocument.h"
+#include "Geometry.h"
+#include "PageInfo.h"
+#include "WinTypes.h"
+
+#include <QList>
+
+#include <array>
+#include <cstdint>
+
+class CTranspBaseClass;
+class CTranspText;
+class CViewHost;
+class LBitmapBase;
+class LBitmapList;
+
+// The document's command ids.
+enum : unsigned {
+    ID_FILE_SAVE_IMAGE = 32898,
+    ID_FILE_SAVE_IMAGE_AS = 32849,
+    ID_FILE_REVERT_IMAGE = 32900,
+    ID_DB_MOVE_FIRST = 33003,
+    ID_DB_MOVE_PREV = 33004,
+    ID_DB_MOVE_NEXT = 33005,
+    ID_DB_MOVE_LAST = 33006,
+    ID_DB_INSERT_DUPLICATE = 33016,
+    ID_DB_DELETE_RECORD = 33013,
+};
+
+// The texts the document shows or logs.
+enum : unsigned {
+    IDS_DOCUMENT_EXT = 1096,
+    IDS_TEMPLATE_EXT = 1097,
+    IDS_IMAGE_OPERATION_FAILED = 61462,
+    IDS_SAVE_IMAGE_TITLE = 61489,
+    IDS_FILTER_ONE_PAGE = 61494,
+    IDS_FILTER_PAGES = 61518,
+    IDS_IMAGE_TYPE_NOT_SUPPORTED = 61519,
+    IDS_REVERT_IMAGE_QUESTION = 61529,
+    IDS_FILTER_ONE_PAGE_MORE = 61533,
+    IDS_FILTER_PAGES_MORE = 61539,
+};
+
+// The hints the document gives its views with UpdateAllViews (0: everything changed).
+enum : std::intptr_t {
+    HINT_PROGRAM_MODE_CHANGED = 1,
+    HINT_PRINTER_SETTINGS_CHANGED = 2,
+};
+
+// The kinds that name objects, in the order of the name counters.
+enum ObjectNameKind : int {
+    NAME_TEXT,
+    NAME_CHECKMARK,
+    NAME_CIRCLE,
+    NAME_ELLIPSE,
+    NAME_FREEHAND,
+    NAME_IMAGE,
+    NAME_LINE,
+    NAME_RECTANGLE,
+    NAME_KIND_COUNT
+};
+
+class CKestraneDoc : public CDocument {
+public:
+    CKestraneDoc();
+    ~CKestraneDoc() override;
+
+    // ---- Pages and lists. Page indexes are 0-based; an index naming no page gives null or
+    // false, and the other per-page operations do nothing for it.
+    int GetPageCount() const { return m_nPageCount; }
+    PAGEINFO* GetPageInfo(int page) const;
+    CTranspObjectList* GetObjectsList(int page) const;
+    QList<CTranspText*>* GetFieldObjectsList(int page) const;
+    CEraseList* GetErasedList(int page) const;
+    bool AreObjectsPresent() const;
+    // No page has an image and no page holds an object.
+    bool IsEmpty() const;
+    // For the file readers: onto the page the object's page index names (during a merge onto
+    // the current page, the view's page). False when there is no such page; the reader then
+    // destroys the object.
+    bool AddObjectToList(CTranspBaseClass* object);
+    bool AddFieldObjectToList(CTranspBaseClass* object);
+    void UpdateAllObjectsPageNumbers();
+    // Refused for the only page and for an index naming no page. The caller fixes the page
+    // indexes of later pages' objects (UpdateAllObjectsPageNumbers).
+    bool DeletePage(int page);
+    int GetPageNumber(const PAGEINFO* page) const;
+    void DeleteAllObjectsAndPages();
+
+    // ---- Filling a document.
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const CString& path) override;
+    bool OnSaveDocument(const CString& path) override;
+    bool SaveModified() override;
+    void MergeToDoc(const CString& path);
+    bool IsMergeMode() const { return m_bMergeMode; }
+    bool IsMergePageByPage() const { return m_bMergePageByPage; }
+    void SetMergePageByPage(bool byPage) { m_bMergePageByPage = byPage; }
+
+    // ---- Names and document values.
+    // The next name for the object's kind ("Text0", "CheckMark0" ...); with unique, the first
+    // such name no object of the document has. Empty for an object of no named kind.
+    CString GetUniqueObjectName(CTranspBaseClass* object, bool unique);
+    std::int32_t GetNameCounter(int kind) const;
+    void SetNameCounter(int kind, std::int32_t value);
+    double GetScale() const { return m_dScale; }
+    CPoint GetPrintOffset() const { return m_PrintOffset; }
+    void SetPrintOffset(CPoint offset) { m_PrintOffset = offset; }
+    bool IsAutoCreated() const { return m_bAutoCreated; }
+    bool IsFromVirtualPrinter() const { return m_bFromVirtualPrinter; }
+    CPoint GetScreenResolution() const { return m_ScreenResolution; }
+    const CString& GetSourceImagePath() const { return m_strSourceImagePath; }
+    void SetSourceImagePath(const CString& path) { m_strSourceImagePath = path; }
+    const CString& GetBaseTitle() const { return m_strBaseTitle; }
+    // The shown title is the title and, when the pages came from an image file, " - " and
+    // that file's name.
+    void SetTitle(const CString& title) override;
+    void UpdateTitle() { SetTitle(m_strBaseTitle); }
+    // Only document and template files become the document's path (only documents go on the
+    // recent-file list); the main frame retitles the document's tab either way.
+    void SetPathName(const CString& path, bool addToRecent = true) override;
+    void ProgramModeChanged();
+    void UpdatePrinterSettings();
+
+    // The text box the view created last, which it may still remove when it is left empty.
+    // Cleared when the document destroys that box.
+    CTranspText* GetNewTextBox() const { return m_pNewTextBox; }
+    void SetNewTextBox(CTranspText* box) { m_pNewTextBox = box; }
+
+    // ---- Page images.
+    LBitmapBase* GetBitmapPage(int page) const;
+    LBitmapBase* GetCurrentBitmap(int page) const;
+    bool IsImageAvailable(int page) const;
+    bool IsImageAvailable() const;
+    bool IsImageModified() const;
+    void SetImageModified(bool modified);
+    CPoint GetPageSize(int page) const;
+    // Never 0: a page without an image, or whose image knows no resolution, has the screen's.
+    CPoint GetPageResolution(int page) const;
+    // Values below 1 are refused.
+    void SetPageResolution(int page, const CPoint* dpi);
+    CPoint GetPageImagePos(int page) const;
+    void SetPageImagePos(int page, int x, int y);
+    void SetPageImagePos(int page, const CPoint* pos);
+    void SavePageAsUndo(int page);
+    void UndoPage(int page);
+    bool IsPageUndo(int page) const;
+    // Each changes the page image with progress and Esc. On success the undo image holds the
+    // image before the change and the page and the document are modified; a failed or
+    // cancelled change leaves the page, its undo image and the flags as they were.
+    bool DoCropPage(int page, const CRect* rect);
+    bool RotatePage(int page, int degrees);
+    bool RotatePage(int page, double radians);
+    bool FlipImage(int page);
+    bool ReverseImage(int page);
+    bool InvertImage(int page);
+    bool SetImageBrightness(int page, int value);
+    bool SetImageContrast(int page, int value);
+    bool DoColorCorrectionA(int page, const CRect* rect);
+    bool DoColorCorrectionB(int page, const CRect* rect);
+    // bmp, tif, tiff, pcx, jpg or png.
+    static bool IsImageFormatSupported(const CString& path);
+    // The format code by extension, asking the TIFF or JPEG options; false for Cancel or an
+    // extension of no format.
+    bool GetImageFormatParams(const CString& path, int bitsPerPixel, int* format, int* quality);
+    // Every page image into one file, replacing it only once the whole file is written; asks
+    // for the file when path is empty.
+    bool SaveImage(const CString& path, const CString& fileName);
+
+    // ---- Records.
+    int GetCurrentRecord() const { return m_nCurrentRecord; }
+    // Kept within the records the pages have.
+    void SetCurrentRecord(int record);
+    int GetRecordsCount() const;
+    int InsertRecord(int position);
+    int AddRecord() { return InsertRecord(-1); }
+    void RecordsCreateNew(bool duplicate);
+    void InitPageDBTable(PAGEINFO* page);
+    void AddDBField(CTranspBaseClass* object, int page);
+    // Removes the field of the object at that index of the page's object list.
+    void DeleteDBField(int position, int page);
+    bool AllValuesOfDBFieldIsNull(CTranspBaseClass* object);
+    // save: the objects' values into the current record; otherwise the current record's
+    // values into the objects.
+    void DoFieldsExchange(bool save);
+    int CorrectFieldsCount();
+    void CorrectBug();
+
+    // ---- Building pages.
+    bool OpenImage(const CString& path);
+    bool CreateFromBitmap(const LBitmapBase* bitmap, int x, int y);
+    // Empties the list.
+    bool CreateFromBitmapList(LBitmapList* list);
+    bool CreateFromPagesList(const QList<PAGEINFO*>& pages);
+    bool AppendPagesFromPagesList(const QList<PAGEINFO*>& pages);
+    bool AppendPageFromBitmap(const LBitmapBase* bitmap);
+    bool AppendPagesFromBitmapList(LBitmapList* list);
+    // Takes ownership of the page.
+    bool AppendPage(PAGEINFO* page);
+    bool InitAbsentBitmaps(const LBitmapBase* bitmap);
+
+    // The document's first view as the objects know it; null without one.
+    CViewHost* GetFirstView() const;
+
+    // ---- Commands.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(CCmdUI& ui) override;
+    void OnFileSaveImage();
+    void OnUpdateFileSaveImage(CCmdUI* ui);
+    void OnFileSaveImageAs();
+    void OnUpdateFileSaveImageAs(CCmdUI* ui);
+    void OnFileRevertImage();
+    void OnUpdateFileRevertImage(CCmdUI* ui);
+    void OnDBMoveOnFirstRecord();
+    void OnDBMoveOnPrevRecord();
+    void OnUpdateDBMoveOnPrevRecord(CCmdUI* ui);
+    void OnDBMoveOnNextRecord();
+    void OnUpdateDBMoveOnNextRecord(CCmdUI* ui);
+    void OnDBMoveOnLastRecord();
+    void OnDBInsertRecordDuplicate();
+    void OnDBDeleteRecord();
+    void OnUpdateDBDeleteRecord(CCmdUI* ui);
+
+private:
+    PAGEINFO* NewPage();
+    // The page a loaded object goes to: during a merge onto the current page, the view's.
+    PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
+    // Destroys a page the document has let go of, forgetting the new text box when it was
+    // on that page.
+    void DestroyPage(PAGEINFO* page);
+    void DestroyObject(CTranspBaseClass* object);
+    // The frame every page-image operation shares: the page must have an image; `change`
+    // runs on the page image with progress on and answers an imaging code.
+    template <typename Change> bool ChangePageImage(int page, unsigned failureText, Change change);
+    bool DoColorCorrection(int page, const CRect* rect, bool regionA);
+    void MoveToRecord(int record);
+    void RecordChanged();
+    // Pads every page to the largest record count any page has.
+    void PadRecords(int count);
+
+    bool m_bFromVirtualPrinter = false;
+    QList<PAGEINFO*> m_Pages;
+    CString m_strSourceImagePath;
+    int m_nCurrentRecord = 0;
+    double m_dScale = 0.00001;
+    CPoint m_PrintOffset;
+    CString m_strBaseTitle;
+    CPoint m_ScreenResolution;
+    bool m_bAutoCreated = false;
+    int m_nPageCount = 0;
+    std::array<std::int32_t, NAME_KIND_COUNT> m_NameCounters{};
+    CTranspText* m_pNewTextBox = nullptr;
+    bool m_bMergeMode = false;
+    bool m_bMergePageByPage = false;
+};
