@@ -4,6 +4,7 @@
 // block, never read outside it, and draw and store what it takes.
 #include "Archive.h"
 #include "DeviceContext.h"
+#include "FixedTextMetrics.h"
 #include "FontMetrics.h"
 #include "ProcessState.h"
 #include "TranspTextField.h"
@@ -14,28 +15,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace {
-// Fonts need a GUI application; every character is 7 pixels wide in a 12-pixel cell here.
-class FixedMetrics final : public TextMetricsProvider {
-public:
-    TEXTMETRIC GetTextMetrics(const LOGFONT&) override
-    {
-        TEXTMETRIC tm;
-        tm.tmAscent = 9;
-        tm.tmDescent = 3;
-        tm.tmHeight = 12;
-        tm.tmAveCharWidth = 7;
-        tm.tmMaxCharWidth = 7;
-        return tm;
-    }
-    int GetCharWidth(const LOGFONT&, char32_t) override { return 7; }
-};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ResetProcessState();
-    SetTextMetricsProvider(std::make_shared<FixedMetrics>());
+    SetTextMetricsProvider(std::make_shared<FixedTextMetrics>());
     // An exact-size copy, so a read past the block's end is a read past the allocation.
     const CMemBlock block(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     const int kind = CTranspBaseClass::GetObDataKind(block);

@@ -5,6 +5,7 @@
 // positions and text say.
 #include "Archive.h"
 #include "DeviceContext.h"
+#include "FixedTextMetrics.h"
 #include "FontMetrics.h"
 #include "ProcessState.h"
 #include "TranspTextField.h"
@@ -16,22 +17,6 @@
 #include <memory>
 
 namespace {
-// Fonts need a GUI application; every character is 7 pixels wide in a 12-pixel cell here.
-class FixedMetrics final : public TextMetricsProvider {
-public:
-    TEXTMETRIC GetTextMetrics(const LOGFONT&) override
-    {
-        TEXTMETRIC tm;
-        tm.tmAscent = 9;
-        tm.tmDescent = 3;
-        tm.tmHeight = 12;
-        tm.tmAveCharWidth = 7;
-        tm.tmMaxCharWidth = 7;
-        return tm;
-    }
-    int GetCharWidth(const LOGFONT&, char32_t) override { return 7; }
-};
-
 void exercise(CTranspText& box)
 {
     CTranspBaseClass& object = box;
@@ -64,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     ResetProcessState();
-    SetTextMetricsProvider(std::make_shared<FixedMetrics>());
+    SetTextMetricsProvider(std::make_shared<FixedTextMetrics>());
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
