@@ -10,6 +10,7 @@
 #include "TranspCircle.h"
 #include "TranspEllipse.h"
 #include "TranspFreehand.h"
+#include "TranspImage.h"
 #include "TranspLine.h"
 #include "TranspRectangle.h"
 #include "TranspText.h"
@@ -47,6 +48,12 @@ std::unique_ptr<CTranspBaseClass> CopyObject(CTranspBaseClass* source, CViewHost
             copy = std::make_unique<CTranspLine>(view, block, at.x, at.y, page);
         else if (dynamic_cast<CTranspFreehand*>(source))
             copy = std::make_unique<CTranspFreehand>(view, block, at.x, at.y, page);
+        else if (dynamic_cast<CTranspImage*>(source)) {
+            auto picture = std::make_unique<CTranspImage>(view, page);
+            if (picture->Create(block, at.x, at.y))
+                copy = std::move(picture);
+            return copy;
+        }
     }
     if (copy && copy->IsObDataRefused())
         return nullptr;

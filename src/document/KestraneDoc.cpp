@@ -13,6 +13,7 @@
 #include "TranspCircle.h"
 #include "TranspEllipse.h"
 #include "TranspFreehand.h"
+#include "TranspImage.h"
 #include "TranspLine.h"
 #include "TranspRectangle.h"
 #include "TranspText.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-// The picture object has its counter and word but no class yet: nothing is named Image here.
 const char* const kNameWords[NAME_KIND_COUNT] = {"Text",     "CheckMark", "Circle", "Ellipse",
                                                  "FreeHand", "Image",     "Line",   "Rectangle"};
 
@@ -48,6 +48,8 @@ int NameKindOf(CTranspBaseClass* object)
         return NAME_LINE;
     if (dynamic_cast<CTranspRectangle*>(object))
         return NAME_RECTANGLE;
+    if (dynamic_cast<CTranspImage*>(object))
+        return NAME_IMAGE;
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "TranspCheckMark.h"
 #include "TranspCircle.h"
+#include "TranspImage.h"
 #include "TranspText.h"
 
 #include <QFileInfo>
@@ -183,6 +184,26 @@ TEST(BuildPages, PagesOfOtherDocumentsAreCopiedWithRecordsPadded)
 
     EXPECT_FALSE(doc.CreateFromPagesList({}));
     EXPECT_EQ(doc.GetPageCount(), 2);
+}
+
+TEST(BuildPages, PicturesAreCopiedWithTheirPixelsAndNamedAsImages)
+{
+    CKestraneDoc source;
+    source.CreateFromBitmap(nullptr, 0, 0);
+    const LMyBitmap pixels = PatternBitmap(12, 8, 100);
+    auto* picture = new CTranspImage(nullptr, 0);
+    ASSERT_TRUE(picture->CreateDib(pixels.ConvertToDIB(), 1000, 2000));
+    source.GetObjectsList(0)->append(picture);
+
+    CKestraneDoc doc;
+    ASSERT_TRUE(doc.CreateFromPagesList({source.GetPageInfo(0)}));
+    ASSERT_EQ(doc.GetObjectsList(0)->size(), 1);
+    auto* copy = dynamic_cast<CTranspImage*>(doc.GetObjectsList(0)->at(0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetObjectName(), "Image0");
+    EXPECT_EQ(copy->GetRect(), picture->GetRect());
+    EXPECT_TRUE(SameBitmap(*copy->GetMyBitmap(), *picture->GetMyBitmap()));
+    EXPECT_EQ(doc.GetPageInfo(0)->m_DBTable.GetFieldCount(), 0) << "a picture is no field";
 }
 
 TEST(BuildPages, AppendedPagesNeverDuplicateNamesAndPadEveryPage)
