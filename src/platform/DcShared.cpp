@@ -178,7 +178,7 @@ void DrawTextRun(QPainter& painter, const DcState& s, CPoint at, const CString& 
         painter.setClipRegion(*s.clip);
     painter.translate(at.x, at.y);
     if (lf.lfEscapement % 3600 != 0)
-        painter.rotate(-lf.lfEscapement / 10.0);
+        painter.rotate(-(lf.lfEscapement / 10.0));
     if (s.bkMode == OPAQUE)
         painter.fillRect(QRect(0, 0, width, run.metrics.tmHeight), ToQColor(s.bkColor));
     const QColor color = ToQColor(s.textColor);
