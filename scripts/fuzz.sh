@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds every fuzz target with clang's libFuzzer (and AddressSanitizer and UBSan) and runs
-# each for a short while from its seeds: scripts/fuzz.sh [seconds per target, default 20]
+# each for a fixed number of inputs from its seeds, with a fixed random seed so that a run is
+# repeatable: scripts/fuzz.sh [inputs per target, default 30000] [seconds cap per target, default 60]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-seconds=${1:-20}
+runs=${1:-30000}
+seconds=${2:-60}
 build="$root/build-fuzz"
 bash "$root/scripts/install-deps.sh"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -17,8 +19,8 @@ for target in "$build"/fuzz/*_fuzz; do
     name=$(basename "$target" _fuzz)
     work=$(mktemp -d)
     [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/"
-    echo "fuzzing $name for ${seconds}s"
-    if ! (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    echo "fuzzing $name: $runs inputs"
+    if ! (cd "$work" && "$target" -seed=1 -runs="$runs" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
             -print_final_stats=0 "$work" >"$work.log" 2>&1); then
         echo "fuzz target $name failed:"; tail -n 40 "$work.log"; failed=1
     fi
