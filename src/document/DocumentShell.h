@@ -7,6 +7,8 @@
 #include "Geometry.h"
 #include "WinTypes.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,18 @@ struct SaveImageFileDialog {
     CString title;
 };
 
+// The save dialog of Save as Template: it hides the read-only box and asks before replacing
+// a file.
+struct SaveTemplateFileDialog {
+    CString filter;        // "Name|*.ext|...|"
+    CString defaultExt;
+    CString initialDir;
+    CString fileName;      // out: the chosen path
+};
+
+class DOCOPTIONS;
+class CDocument;
+
 class CDocumentShell {
 public:
     virtual ~CDocumentShell() = default;
@@ -53,6 +67,19 @@ public:
     virtual int AskTiffOptions() { return -1; }
     // The JPEG options: the compression level 0 to 9, -1 cancelled.
     virtual int AskJpegOptions() { return -1; }
+
+    // The save-choice dialog of Save as Template: value 0 with the page images, 1 without;
+    // false for Cancel.
+    virtual bool RunWhatSaveDialog(int& /*value*/) { return false; }
+    virtual bool PromptSaveTemplateFile(SaveTemplateFileDialog& /*dialog*/) { return false; }
+    // The templates folder, and the templates bar, which ignores a file it already lists.
+    virtual CString GetTemplateDir() { return CString(); }
+    virtual void AddTemplate(const CString& /*path*/) {}
+    // The document-properties sheet with its general page, titled `title`; true after OK,
+    // the edited strings then in options.
+    virtual bool EditDocProperties(const QString& /*title*/, DOCOPTIONS& /*options*/) { return false; }
+    // The documents bar drops the closed document's tab.
+    virtual void DocumentRemoved(CDocument* /*doc*/) {}
 
     // The bridge's CorrectBitmap: true when the library reported success, the corrected
     // picture then in result.

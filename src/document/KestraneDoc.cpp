@@ -80,6 +80,9 @@ const CommandEntry<CKestraneDoc> kCommands[] = {
     {ID_DB_MOVE_LAST, &CKestraneDoc::OnDBMoveOnLastRecord},
     {ID_DB_INSERT_DUPLICATE, &CKestraneDoc::OnDBInsertRecordDuplicate},
     {ID_DB_DELETE_RECORD, &CKestraneDoc::OnDBDeleteRecord, &CKestraneDoc::OnUpdateDBDeleteRecord},
+    {ID_FILE_SAVE_AS_TEMPLATE, &CKestraneDoc::OnFileSaveAsTemplate},
+    {ID_FILE_SAVE_FIELDS, &CKestraneDoc::OnFileSaveFields},
+    {ID_DOC_PROPERTIES, &CKestraneDoc::OnDocProperties},
 };
 
 } // namespace
@@ -354,14 +357,6 @@ bool CKestraneDoc::OnOpenDocument(const CString& path)
     return false;
 }
 
-bool CKestraneDoc::OnSaveDocument(const CString& path)
-{
-    DEF_TRY
-    return CDocument::OnSaveDocument(path);
-    DEF_CATCH("CKestraneDoc::OnSaveDocument")
-    return false;
-}
-
 bool CKestraneDoc::SaveModified()
 {
     DEF_TRY
@@ -374,16 +369,21 @@ void CKestraneDoc::MergeToDoc(const CString& path)
 {
     DEF_TRY
     QFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw CArchiveException(CArchiveException::genericException);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, file.errorString());
+        return;
+    }
     m_bMergeMode = true;
     const auto endMerge = qScopeGuard([this] { m_bMergeMode = false; });
     try {
         CArchive archive(&file, CArchive::load);
         Serialize(archive);
-    } catch (const CArchiveException&) {
-        // The reader has shown its message. What it added before the damage is part of the
-        // document now, so it is given the view and shown like a complete merge.
+    } catch (const CArchiveException& e) {
+        // A generic exception comes after the reader's own message; other damage is told
+        // here. A merge that was not read whole changed nothing.
+        if (e.cause() != CArchiveException::genericException)
+            ReportFileError(IDP_FRAMEWORK_INVALID_FORMAT, path);
+        return;
     }
     if (CViewHost* view = GetFirstView())
         for (PAGEINFO* page : std::as_const(m_Pages))

@@ -4,6 +4,7 @@
 // Its views hear of changes only through the framework document's listeners.
 #pragma once
 
+#include "DocFileFormat.h"
 #include "FrameworkDocument.h"
 #include "Geometry.h"
 #include "PageInfo.h"
@@ -96,7 +97,6 @@ public:
     // ---- Filling a document.
     bool OnNewDocument() override;
     bool OnOpenDocument(const CString& path) override;
-    bool OnSaveDocument(const CString& path) override;
     bool SaveModified() override;
     void MergeToDoc(const CString& path);
     bool IsMergeMode() const { return m_bMergeMode; }
@@ -208,6 +208,32 @@ public:
     // The document's first view as the objects know it; null without one.
     CViewHost* GetFirstView() const;
 
+    // ---- The document file (DocFile*.cpp). Reading refuses damage with a message and an
+    // archive exception; a merge reads into a staging document and changes this one only when
+    // the whole file was read. Writing throws on any failure so that the framework's save
+    // keeps the old file.
+    void Serialize(CArchive& archive) override;
+    void StoringSerialize(CArchive& archive);
+    void LoadingSerialize(CArchive& archive);
+    void SerializeImage(CArchive& archive);
+    static void ReadStringFromArchive(CArchive& archive, CString& out);
+    static void WriteStringInArchive(CArchive& archive, const CString& text);
+    // The extension is checked before any file is touched.
+    bool OnSaveDocument(const CString& path) override;
+    bool IsTemplate() const { return m_bIsTemplate; }
+    bool IsSaveFieldsMode() const { return m_bSaveFieldsMode; }
+    bool IsTemplateWithoutImage() const { return m_bTemplateWithoutImage; }
+    void SetTemplateWithoutImage(bool without) { m_bTemplateWithoutImage = without; }
+    const DOCOPTIONS& GetDocOptions() const { return m_DocOptions; }
+    void SetDocOptions(const DOCOPTIONS& options) { m_DocOptions = options; }
+    // The source image path came from a file, not from the user: Save Image asks for the
+    // file to write instead of overwriting it.
+    bool IsSourcePathFromFile() const { return m_bSourcePathFromFile; }
+    bool SaveAsTemplate();
+    void OnFileSaveAsTemplate();
+    void OnFileSaveFields();
+    void OnDocProperties();
+
     // ---- Commands.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(CCmdUI& ui) override;
@@ -228,6 +254,20 @@ public:
     void OnUpdateDBDeleteRecord(CCmdUI* ui);
 
 private:
+    struct FileHeader;
+    struct LoadState;
+    // Everything after the header of a file being opened, or of a merge into the staging
+    // document: the steps up to the repairs that need only this document.
+    void LoadBody(CArchive& archive, const FileHeader& header, LoadState& state);
+    void LoadBlocks(CArchive& archive, LoadState& state);
+    void LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, LoadState& state);
+    void LoadingSerialize2(CArchive& archive, const FileHeader& header, LoadState& state);
+    // The repairs and the field exchange that end every load, on the document that keeps
+    // the result.
+    void FinishLoad(const LoadState& state);
+    void CommitMerge(CKestraneDoc& staging, const LoadState& state);
+    void WritePageBlocks(CArchive& archive, int page);
+    void LoadImageBlock(CArchive& archive);
     PAGEINFO* NewPage();
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
@@ -258,4 +298,15 @@ private:
     CTranspText* m_pNewTextBox = nullptr;
     bool m_bMergeMode = false;
     bool m_bMergePageByPage = false;
+    bool m_bIsTemplate = false;
+    bool m_bSaveFieldsMode = false;
+    bool m_bTemplateWithoutImage = false;
+    bool m_bSourcePathFromFile = false;
+    // A staging document of a merge: nothing outside it is opened, shown or changed.
+    bool m_bMergeStaging = false;
+    // What the last image block read: how many pages got their position (and, from block
+    // version 2 on, their image), and a version 1 block's source image path.
+    int m_nLoadedImagePages = 0;
+    int m_nLoadedImageVersion = 0;
+    DOCOPTIONS m_DocOptions;
 };

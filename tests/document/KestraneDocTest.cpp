@@ -400,7 +400,6 @@ TEST(KestraneDoc, MergedObjectsGoToTheCurrentPageOrPageByPage)
     const Case cases[] = {
         {"onto the current page", words({0, 0, 1, 0}), {0, 0, 3}},
         {"page by page", words({1, 0, 1, 1, 7}), {1, 2, 0}},
-        {"damaged after one object", words({0, 1, -1}), {0, 0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,85 @@
+// The document file's fixed parts: the block tags, the header, the document options record
+// and the texts the file paths show.
+#pragma once
+
+#include "WinTypes.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+
+class CArchive;
+
+enum : std::int32_t {
+    DOCFILE_VERSION = 8,
+    DOCFILE_HEADER_SIZE = 48,
+    DOCFILE_IMAGE_HEADER_SIZE = 40,
+};
+
+// The tags of the blocks after the options; 0 ends the file.
+enum DocBlockTag : std::int32_t {
+    TAG_END = 0,
+    TAG_TEXT = 1,
+    TAG_CHECKMARK = 2,
+    TAG_RECTANGLE = 3,
+    TAG_ELLIPSE = 4,
+    TAG_LINE = 5,
+    TAG_FREEHAND = 6,
+    TAG_IMAGES = 8,
+    TAG_PICTURE = 9,
+    TAG_CIRCLE = 10,
+    TAG_ERASE_LIST_PAGE0 = 11,
+    TAG_ERASE_LIST = 12,
+    TAG_RECORD_TABLE = 13,
+};
+
+enum : unsigned {
+    IDS_DOCFILE_TEMPLATE_STRINGS = 129,
+    IDS_DOCFILE_NOT_A_DOCUMENT = 61522,
+    IDS_DOCFILE_BAD_VERSION = 61523,
+    IDS_DOCFILE_TEMPLATE_FILTER = 61535,
+    IDS_DOCFILE_MERGE_PAGE_COUNT = 61551,
+    IDS_DOCFILE_TABLE_IN_TEMPLATE = 61623,
+    IDS_DOCFILE_TEMPLATE_NOT_MARKED = 61636,
+    IDS_DOCFILE_PROPERTIES_TITLE = 61643,
+    IDS_DOCFILE_BAD_EXTENSION = 61653,
+};
+
+enum : unsigned {
+    ID_FILE_SAVE_AS_TEMPLATE = 32947,
+    ID_FILE_SAVE_FIELDS = 32973,
+    ID_DOC_PROPERTIES = 33039,
+};
+
+// The document options record, kept whole as the file holds it. Only the four information
+// strings are the document's to read and change; the rest, the security half above all, is
+// carried through byte for byte and never interpreted here.
+class DOCOPTIONS {
+public:
+    static constexpr int SIZE = 2720;
+    static constexpr int INFO_COUNT = 4;
+    static constexpr int INFO_SIZE = 255;
+    enum InfoString { INFO_TITLE, INFO_B, INFO_C, INFO_CREATOR };
+
+    // The record of a new document.
+    DOCOPTIONS();
+
+    // Up to the string's NUL, never past its 255 bytes.
+    CString GetInfoString(int index) const;
+    // At most 254 bytes are kept, so the string always ends with its NUL inside its place.
+    void SetInfoString(int index, const CString& text);
+
+    const QByteArray& Bytes() const { return m_bytes; }
+    // False, and nothing changes, unless exactly SIZE bytes are given.
+    bool SetBytes(const QByteArray& bytes);
+
+    friend bool operator==(const DOCOPTIONS&, const DOCOPTIONS&) = default;
+
+private:
+    QByteArray m_bytes;
+};
+
+// The key with which the document-properties security page scrambles its passwords: a
+// setting, so that no secret is built into the program.
+CString DocOptionsScramblingKey();

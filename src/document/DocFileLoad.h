@@ -1,0 +1,32 @@
+// The state the document file's readers share while one file is read.
+#pragma once
+
+#include "KestraneDoc.h"
+
+#include <cstdint>
+#include <vector>
+
+struct CKestraneDoc::FileHeader {
+    std::int32_t version = 0;
+    double scale = 0.0;
+    CPoint printOffset;
+    CPoint imageOffset;     // text units; only version 2 files use it
+    bool fromVirtualPrinter = false;
+    std::int32_t pageCount = 0;
+};
+
+struct CKestraneDoc::LoadState {
+    CString path;
+    std::int32_t version = 0;
+    bool templateExtension = false;
+    // A template, or a version 7 file saved under the template extension as a document (a
+    // legacy template: its records and names are read and dropped).
+    bool isTemplate = false;
+    bool legacyTemplate = false;
+    bool namesStored = false;
+    bool imageBlockRead = false;
+    // Per page: the fields its table keeps (those it had plus one per text box and check
+    // mark read), and whether the file gave the page an erase list.
+    std::vector<int> notedFields;
+    std::vector<bool> eraseListRead;
+};

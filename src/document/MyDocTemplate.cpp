@@ -1,0 +1,19 @@
+#include "MyDocTemplate.h"
+
+#include "DocumentShell.h"
+#include "LanguageResources.h"
+
+#include <utility>
+
+CMyDocTemplate::CMyDocTemplate(unsigned resourceId, Factory factory)
+    : CDocTemplate(LoadResString(resourceId), std::move(factory))
+{
+}
+
+void CMyDocTemplate::AddDocument(CDocument* doc) { CDocTemplate::AddDocument(doc); }
+
+void CMyDocTemplate::RemoveDocument(CDocument* doc)
+{
+    CDocTemplate::RemoveDocument(doc);
+    DocumentShell().DocumentRemoved(doc);
+}
