@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -182,10 +183,21 @@ void DrawTextRun(QPainter& painter, const DcState& s, CPoint at, const CString& 
     if (s.bkMode == OPAQUE)
         painter.fillRect(QRect(0, 0, width, run.metrics.tmHeight), ToQColor(s.bkColor));
     const QColor color = ToQColor(s.textColor);
-    painter.setFont(font);
-    painter.setPen(color);
-    for (std::size_t k = 0; k < run.chars.size(); ++k)
-        painter.drawText(QPointF(run.starts[k], ascent), QString::fromUcs4(&run.chars[k], 1));
+    // Qt keeps every glyph it draws as a cached image, colour glyphs at any size: text of a
+    // huge font (a damaged record can ask for one) would take gigabytes, so large text is
+    // filled as outlines instead.
+    constexpr int kLargestCachedGlyphPixels = 256;
+    if (font.pixelSize() > kLargestCachedGlyphPixels) {
+        QPainterPath outlines;
+        for (std::size_t k = 0; k < run.chars.size(); ++k)
+            outlines.addText(QPointF(run.starts[k], ascent), font, QString::fromUcs4(&run.chars[k], 1));
+        painter.fillPath(outlines, color);
+    } else {
+        painter.setFont(font);
+        painter.setPen(color);
+        for (std::size_t k = 0; k < run.chars.size(); ++k)
+            painter.drawText(QPointF(run.starts[k], ascent), QString::fromUcs4(&run.chars[k], 1));
+    }
     if (lf.lfUnderline || lf.lfStrikeOut) {
         const QFontMetricsF metrics(font);
         const int thickness = std::max(1, static_cast<int>(std::lround(metrics.lineWidth())));

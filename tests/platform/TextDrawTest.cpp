@@ -274,6 +274,26 @@ TEST(TextDrawTest, TextSitsInItsCellFromTheTopLeftPointWhateverTheTurn)
     }
 }
 
+TEST(TextDrawTest, LargeTextIsFilledAsOutlinesInItsCell)
+{
+    // Past the glyph-cache limit the text is drawn another way; it must land where small
+    // text would, on both back ends.
+    const LOGFONT big = Face("Arial", -300);
+    const TEXTMETRIC tm = TextMetrics().GetTextMetrics(big);
+    const int width = TextMetrics().GetCharWidth(big, U'H');
+    const CPoint at(20, 10);
+    for (const bool painterBackend : {false, true}) {
+        SCOPED_TRACE(painterBackend ? "painter" : "raster");
+        QImage image = White(400, 400);
+        DrawOn(image, painterBackend, big, at, "H", TRANSPARENT);
+        const QRect ink = InkBox(image);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(QRect(at.x, at.y, width, tm.tmHeight).contains(ink));
+        EXPECT_NEAR(ink.bottom() + 1, at.y + tm.tmAscent, 2);
+        EXPECT_GT(ink.height(), tm.tmAscent / 2);
+    }
+}
+
 TEST(TextDrawTest, PiecesDrawnOneAfterAnotherLookLikeTheWhole)
 {
     LOGFONT font = Face("Arial", -23);
