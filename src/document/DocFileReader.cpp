@@ -11,6 +11,7 @@
 #include "TranspCircle.h"
 #include "TranspEllipse.h"
 #include "TranspFreehand.h"
+#include "TranspImage.h"
 #include "TranspLine.h"
 #include "TranspRectangle.h"
 #include "TranspText.h"
@@ -42,6 +43,7 @@ std::unique_ptr<CTranspBaseClass> MakeObject(std::int32_t tag)
     case TAG_LINE: return std::make_unique<CTranspLine>(nullptr, 0);
     case TAG_FREEHAND: return std::make_unique<CTranspFreehand>(nullptr, 0);
     case TAG_CIRCLE: return std::make_unique<CTranspCircle>(nullptr, 0);
+    case TAG_PICTURE: return std::make_unique<CTranspImage>(nullptr, 0);
     default: return nullptr;
     }
 }
@@ -276,11 +278,13 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
 
 void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, LoadState& state)
 {
-    // The length is the object's own first field and covers the rest of its record.
+    // The length is the object's own first field and covers the rest of its record; a
+    // picture's falls 4 short of it, since it leaves out the picture's own size field.
     if (length < 4)
         docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
-    docfile::CheckCount(archive, length);
-    const qint64 end = docfile::Position(archive) + length;
+    const qint64 extent = qint64(length) + (tag == TAG_PICTURE ? 4 : 0);
+    docfile::CheckCount(archive, extent);
+    const qint64 end = docfile::Position(archive) + extent;
     std::unique_ptr<CTranspBaseClass> object = MakeObject(tag);
     if (object) {
         try {

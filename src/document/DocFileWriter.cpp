@@ -10,6 +10,7 @@
 #include "TranspCircle.h"
 #include "TranspEllipse.h"
 #include "TranspFreehand.h"
+#include "TranspImage.h"
 #include "TranspLine.h"
 #include "TranspRectangle.h"
 #include "TranspText.h"
@@ -35,6 +36,8 @@ std::int32_t TagOf(CTranspBaseClass* object)
         return TAG_ELLIPSE;
     if (dynamic_cast<CTranspFreehand*>(object))
         return TAG_FREEHAND;
+    if (dynamic_cast<CTranspImage*>(object))
+        return TAG_PICTURE;
     if (dynamic_cast<CTranspLine*>(object))
         return TAG_LINE;
     if (dynamic_cast<CTranspRectangle*>(object))

@@ -362,6 +362,7 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
     }
     SetImageModified(false);
     m_strSourceImagePath = target;
+    m_bSourcePathFromFile = false;
     UpdateTitle();
     shell.DocumentTitleChanged(this);
     return true;
@@ -372,7 +373,15 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
 // ---------------------------------------------------------------------------------------
 // Commands
 
-void CKestraneDoc::OnFileSaveImage() { SaveImage(m_strSourceImagePath, CString()); }
+void CKestraneDoc::OnFileSaveImage()
+{
+    // A path that a document file named was never chosen by this user: the user picks the
+    // file to write instead of that one being overwritten.
+    if (m_bSourcePathFromFile)
+        OnFileSaveImageAs();
+    else
+        SaveImage(m_strSourceImagePath, CString());
+}
 
 void CKestraneDoc::OnUpdateFileSaveImage(CCmdUI* ui) { ui->Enable(IsImageModified()); }
 

@@ -1,0 +1,128 @@
+// bench-deps: document
+// Saving and reopening a 10-page document of 300 dpi A4 grey scans with a text box and a
+// picture on every page: the first save encodes every page's PNG, a later save copies the
+// page caches; reopening decodes every page and writes its cache again.
+#include "KestraneDoc.h"
+#include "LMyBitmap.h"
+#include "LanguageResources.h"
+#include "TextStyle.h"
+#include "TranspImage.h"
+#include "TranspText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 2480, kHeight = 3508, kPages = 10;
+
+// Paper with lines of word-like strokes, so the PNG encoder has a form's work to do.
+LMyBitmap FormPage(int page)
+{
+    QImage image(kWidth, kHeight, QImage::Format_Grayscale8);
+    image.fill(235);
+    quint32 state = 2463534242u + quint32(page) * 7919u;
+    for (int line = 300; line < kHeight - 300; line += 70)
+        for (int x = 250; x < kWidth - 250;) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const int word = 40 + int(state % 160);
+            for (int y = line; y < line + 30; ++y) {
+                uchar* row = image.scanLine(y);
+                for (int i = 0; i < word && x + i + 3 < kWidth; i += 7)
+                    row[x + i] = row[x + i + 1] = row[x + i + 2] = 30;
+            }
+            x += word + 30;
+        }
+    LMyBitmap bitmap;
+    bitmap.SetImage(image, 300, 300);
+    return bitmap;
+}
+
+std::unique_ptr<CKestraneDoc> FormDocument()
+{
+    auto doc = std::make_unique<CKestraneDoc>();
+    LMyBitmapList pages;
+    for (int i = 0; i < kPages; ++i)
+        pages.InsertItem(FormPage(i));
+    doc->CreateFromBitmapList(&pages);
+    const TEXTSTYLE style = DefaultTextStyle();
+    QImage logo(200, 100, QImage::Format_RGB888);
+    logo.fill(Qt::darkBlue);
+    LMyBitmap logoBitmap;
+    logoBitmap.SetImage(logo, 300, 300);
+    const CMemBlock dib = logoBitmap.ConvertToDIB();
+    for (int i = 0; i < kPages; ++i) {
+        auto* text = new CTranspText(nullptr, 100000, 200000, &style, "Name", i, true);
+        text->SetObjectName(doc->GetUniqueObjectName(text, true).constData());
+        doc->GetObjectsList(i)->append(text);
+        doc->AddDBField(text, i);
+        auto* picture = new CTranspImage(nullptr, i);
+        picture->CreateDib(dib, 300000, 300000);
+        picture->SetObjectName(doc->GetUniqueObjectName(picture, true).constData());
+        doc->GetObjectsList(i)->append(picture);
+    }
+    return doc;
+}
+
+void BM_SaveFirst(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const CString path = folder.filePath("form.fdc").toUtf8();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = FormDocument();
+        // Fresh pages have caches already; a page changed since has to be encoded again.
+        for (int i = 0; i < kPages; ++i)
+            doc->GetPageInfo(i)->DeleteCacheFile();
+        state.ResumeTiming();
+        if (!doc->OnSaveDocument(path))
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_SaveFirst)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAgain(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const CString path = folder.filePath("form.fdc").toUtf8();
+    auto doc = FormDocument();
+    doc->OnSaveDocument(path);
+    for (auto _ : state)
+        if (!doc->OnSaveDocument(path))
+            state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveAgain)->Unit(benchmark::kMillisecond);
+
+void BM_Reopen(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const CString path = folder.filePath("form.fdc").toUtf8();
+    FormDocument()->OnSaveDocument(path);
+    for (auto _ : state) {
+        CKestraneDoc doc;
+        if (!doc.OnOpenDocument(path))
+            state.SkipWithError("open failed");
+    }
+}
+BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// The document and template extensions come from the language resource file, which the build
+// puts in bin/ beside bench/.
+int main(int argc, char** argv)
+{
+    const QString dir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    if (!LoadLanguageResources(QDir(dir).filePath(QStringLiteral("../bin/") + kLanguageResourceFile)))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
