@@ -2,6 +2,7 @@
 // A document file from outside: any bytes must open or be refused with a message, never
 // crash, hang or allocate without bound; one that opens must save again, and merging it into
 // a document must never leave the document half-changed.
+#include "FixedTextMetrics.h"
 #include "ImageLimits.h"
 #include "KestraneDoc.h"
 
@@ -12,10 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetImageByteLimit(qint64(64) << 20);
+    // Older files measure their text to place check marks; real fonts need a GUI application.
+    static const bool metrics = (SetTextMetricsProvider(std::make_shared<FixedTextMetrics>()), true);
+    (void)metrics;
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("input.fdc"));
     {

@@ -136,7 +136,7 @@ void CArchive::WriteCString(const QByteArray& s)
     const qint64 n = s.size();
     if (n < 0xFF) {
         *this << static_cast<std::uint8_t>(n);
-    } else if (n < 0xFFFF) {
+    } else if (n < 0xFFFE) {    // a 16-bit 0xFFFE marks a wide string in the framework's form
         *this << static_cast<std::uint8_t>(0xFF) << static_cast<std::uint16_t>(n);
     } else {
         *this << static_cast<std::uint8_t>(0xFF) << static_cast<std::uint16_t>(0xFFFF)

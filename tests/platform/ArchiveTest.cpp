@@ -81,7 +81,8 @@ TEST(ArchiveTest, FrameworkStringFormsRoundTrip)
         {0, QByteArray::fromHex("00")},
         {0xFE, QByteArray::fromHex("fe")},
         {0xFF, QByteArray::fromHex("ffff00")},
-        {0xFFFE, QByteArray::fromHex("fffeff")},
+        {0xFFFD, QByteArray::fromHex("fffdff")},
+        {0xFFFE, QByteArray::fromHex("fffffffeff0000")},   // 16-bit 0xFFFE would read as a wide string
         {0x10000, QByteArray::fromHex("ffffff00000100")},
     };
     for (const auto& c : cases) {
