@@ -19,20 +19,7 @@
 
 #include <functional>
 
-// The layout helpers, defined in DocFilePictureTest.cpp.
-namespace docfixture {
-struct Field {
-    int offset;
-    std::int32_t value;
-};
-QByteArray Le(std::initializer_list<std::int32_t> values);
-QByteArray Header(std::int32_t version, std::int32_t pages);
-QByteArray Record(std::int32_t size, std::int32_t version, std::initializer_list<Field> fields);
-QByteArray Block(const QByteArray& record, const QByteArray& extra);
-QByteArray TextBlock(int x, int y, std::int32_t size, COLORREF color, const QByteArray& text, std::int32_t page);
-QByteArray Name(const QByteArray& name);
-QByteArray StringValue(const QByteArray& text);
-} // namespace docfixture
+#include "DocFileFixture.h"
 
 using namespace docfixture;
 using namespace doctest;

@@ -1,6 +1,7 @@
 // The document file: exact bytes of what is written, reading it back, damaged and foreign
 // files, saves that fail, templates, Save Fields and merging.
 #include "Archive.h"
+#include "DocFileFixture.h"
 #include "DocFileFormat.h"
 #include "DocTestSupport.h"
 #include "KestraneDoc.h"
@@ -22,41 +23,12 @@
 #include <cstring>
 
 using namespace doctest;
+using docfixture::DefaultOptions;
+using docfixture::Header;
+using docfixture::Le;
 
 namespace {
 
-QByteArray Le(std::initializer_list<std::int32_t> values)
-{
-    QByteArray bytes;
-    for (std::int32_t v : values) {
-        char b[4];
-        qToLittleEndian(v, b);
-        bytes.append(b, 4);
-    }
-    return bytes;
-}
-
-QByteArray Header(std::int32_t version, std::int32_t pages, double scale = 0.00001)
-{
-    QByteArray h("KSD", 4);
-    h += Le({version});
-    char d[8];
-    qToLittleEndian(scale, d);
-    h.append(d, 8);
-    h += Le({0, 0, 0, 0, 0, pages, 0, 0});
-    return h;
-}
-
-// The options of a new document, laid out by hand.
-QByteArray DefaultOptions()
-{
-    QByteArray o(2720, '\0');
-    std::memcpy(o.data(), Le({0x01000002}).constData(), 4);
-    std::memcpy(o.data() + 4, "Untitled", 8);
-    std::memcpy(o.data() + 769, "Quorvane Orlin 1.92.1", 21);
-    std::memcpy(o.data() + 2656, Le({0x31110002}).constData(), 4);
-    return o;
-}
 
 QByteArray EmptyTable() { return Le({1, 0, 1}); }
 
