@@ -4,10 +4,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QList>
 #include <QMimeData>
 #include <QPair>
 #include <QUrl>
+#include <QtEndian>
 
 namespace {
 
@@ -65,6 +67,38 @@ QByteArray ProgramText(const QString& systemText)
     return out;
 }
 
+// A packed DIB as the image other programs paste: the bytes of a BMP file are the DIB after
+// a 14-byte file header that says where the pixels start. A DIB whose header does not add up
+// is offered in our own form only.
+QImage ImageOfPackedDib(const QByteArray& dib)
+{
+    auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(dib.constData() + at); };
+    auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(dib.constData() + at); };
+    if (dib.size() < 40)
+        return {};
+    const quint64 headerSize = u32(0);
+    const unsigned bitCount = u16(14);
+    const quint32 compression = u32(16);
+    const quint64 colorsUsed = u32(32);
+    if (headerSize < 40 || headerSize > static_cast<quint64>(dib.size()) || colorsUsed > 256)
+        return {};
+    const quint64 colors = colorsUsed ? colorsUsed : (bitCount <= 8 ? (1u << bitCount) : 0);
+    constexpr quint32 kBitFields = 3;
+    const quint64 masks = (compression == kBitFields && headerSize == 40) ? 12 : 0;
+    const quint64 bitsOffset = 14 + headerSize + masks + 4 * colors;
+    if (bitsOffset > 14 + static_cast<quint64>(dib.size()))
+        return {};
+    QByteArray file("BM");
+    char field[4];
+    qToLittleEndian<quint32>(static_cast<quint32>(14 + dib.size()), field);
+    file.append(field, 4);
+    file.append(4, '\0');
+    qToLittleEndian<quint32>(static_cast<quint32>(bitsOffset), field);
+    file.append(field, 4);
+    file += dib;
+    return QImage::fromData(file, "BMP");
+}
+
 } // namespace
 
 unsigned RegisterClipboardFormat(const QByteArray& name)
@@ -104,15 +138,30 @@ QString ClipboardFormatMimeType(unsigned format)
     return QString::fromLatin1(kRegisteredMimePrefix) + QString::fromLatin1(QUrl::toPercentEncoding(name.toLower()));
 }
 
+namespace {
+// Puts one format's bytes (text already in the program's form) on outgoing data; a bitmap
+// also goes as an image so other programs can paste it.
+void PutOnMime(QMimeData& data, const QString& mime, const QByteArray& bytes)
+{
+    if (mime == ClipboardFormatMimeType(CF_TEXT)) {
+        data.setText(SystemText(bytes));
+        return;
+    }
+    data.setData(mime, bytes);
+    if (mime == ClipboardFormatMimeType(CF_DIB)) {
+        const QImage image = ImageOfPackedDib(bytes);
+        if (!image.isNull())
+            data.setImageData(image);
+    }
+}
+}
+
 bool SetMimeFormat(QMimeData& data, unsigned format, const CMemBlock& block)
 {
     const QString mime = ClipboardFormatMimeType(format);
     if (block.IsNull() || mime.isEmpty())
         return false;
-    if (IsText(format))
-        data.setText(SystemText(TextOfBlock(block.Bytes())));
-    else
-        data.setData(mime, block.Bytes());
+    PutOnMime(data, mime, IsText(format) ? TextOfBlock(block.Bytes()) : block.Bytes());
     return true;
 }
 
@@ -184,12 +233,8 @@ bool CloseClipboard()
             for (const QString& mime : current->formats())
                 data->setData(mime, current->data(mime));
         }
-        for (const auto& [mime, bytes] : s.formats) {
-            if (mime == ClipboardFormatMimeType(CF_TEXT))
-                data->setText(SystemText(bytes));
-            else
-                data->setData(mime, bytes);
-        }
+        for (const auto& [mime, bytes] : s.formats)
+            PutOnMime(*data, mime, bytes);
         clipboard->setMimeData(data.release());
     }
     s = Session();

@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,39 @@ TEST(ClipboardTest, RoundTripOfARegisteredFormatThroughTheSystemClipboard)
     EXPECT_EQ(back.Size(), 23u);
     EXPECT_TRUE(GetClipboardData(CF_DIB).IsNull());
     EXPECT_TRUE(CloseClipboard());
+}
+
+TEST(ClipboardTest, ABitmapIsAlsoAnImageOtherProgramsCanPaste)
+{
+    // A 2x2 24-bit bottom-up DIB: rows padded to 8 bytes, blue-green-red.
+    QByteArray dib(40, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, dib.data() + at); };
+    put32(0, 40);
+    put32(4, 2);
+    put32(8, 2);
+    qToLittleEndian<quint16>(1, dib.data() + 12);
+    qToLittleEndian<quint16>(24, dib.data() + 14);
+    dib += QByteArray::fromHex("0000ff" "00ff00" "0000");   // bottom row: red, green
+    dib += QByteArray::fromHex("ff0000" "ffffff" "0000");   // top row: blue, white
+    ASSERT_TRUE(Put(CF_DIB, dib, true));
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(ClipboardFormatMimeType(CF_DIB)), dib) << "our own form stays exact";
+    ASSERT_TRUE(data->hasImage());
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(0, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(1, 1), qRgb(0, 255, 0));
+
+    // A header that does not add up is offered in our own form only.
+    QByteArray damaged = dib;
+    qToLittleEndian<quint32>(0x7FFFFFFF, damaged.data());
+    ASSERT_TRUE(Put(CF_DIB, damaged, true));
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
 }
 
 TEST(ClipboardTest, WithoutEmptyingFormatsAreAddedToWhatIsThere)
