@@ -2,6 +2,7 @@
 // and the texts the file paths show.
 #pragma once
 
+#include "TranspBaseClass.h"
 #include "WinTypes.h"
 
 #include <QByteArray>
@@ -17,18 +18,19 @@ enum : std::int32_t {
     DOCFILE_IMAGE_HEADER_SIZE = 40,
 };
 
-// The tags of the blocks after the options; 0 ends the file.
+// The tags of the blocks after the options; 0 ends the file. An object's block is tagged with
+// its object type code.
 enum DocBlockTag : std::int32_t {
     TAG_END = 0,
-    TAG_TEXT = 1,
-    TAG_CHECKMARK = 2,
-    TAG_RECTANGLE = 3,
-    TAG_ELLIPSE = 4,
-    TAG_LINE = 5,
-    TAG_FREEHAND = 6,
+    TAG_TEXT = OBJTYPE_TEXT,
+    TAG_CHECKMARK = OBJTYPE_CHECKMARK,
+    TAG_RECTANGLE = OBJTYPE_RECTANGLE,
+    TAG_ELLIPSE = OBJTYPE_ELLIPSE,
+    TAG_LINE = OBJTYPE_LINE,
+    TAG_FREEHAND = OBJTYPE_FREEHAND,
     TAG_IMAGES = 8,
-    TAG_PICTURE = 9,
-    TAG_CIRCLE = 10,
+    TAG_PICTURE = OBJTYPE_IMAGE,
+    TAG_CIRCLE = OBJTYPE_CIRCLE,
     TAG_ERASE_LIST_PAGE0 = 11,
     TAG_ERASE_LIST = 12,
     TAG_RECORD_TABLE = 13,

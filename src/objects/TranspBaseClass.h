@@ -183,6 +183,16 @@ public:
     void ViewToClientPt(CPoint* p) const { convert(&TranspViewCallbacks::ViewToClientPt, p); }
     void ViewToClientRc(CRect* r) const { convert(&TranspViewCallbacks::ViewToClientRc, r); }
     double GetFontScaleFactor() const;
+    // Text units from client point `from` to client point `to`; each end is converted on its
+    // own, as the view rounds them, so drags add up to where the pointer is.
+    CSize ClientDeltaToUnits(CPoint from, CPoint to) const
+    {
+        ClientToPagePt(&from);
+        PageToUnitPt(&from);
+        ClientToPagePt(&to);
+        PageToUnitPt(&to);
+        return to - from;
+    }
 
 protected:
     // A zero-filled block of `size` bytes with the common header written.

@@ -112,14 +112,9 @@ bool CTranspGraphClass::OnMouseMove(unsigned flags, CPoint point)
     if (m_hitCode == HIT_BODY && !CTranspBaseClass::OnMouseMove(flags, point))
         return false;
     if (m_tracking) {
-        CPoint now = point;
-        CPoint last = m_lastPoint;
-        ClientToPagePt(&now);
-        PageToUnitPt(&now);
-        ClientToPagePt(&last);
-        PageToUnitPt(&last);
+        const CSize d = ClientDeltaToUnits(m_lastPoint, point);
         m_lastPoint = point;
-        Resize(now.x - last.x, now.y - last.y);
+        Resize(d.cx, d.cy);
         return true;
     }
     if (!m_view)

@@ -592,13 +592,8 @@ bool CTranspText::OnMouseMove(unsigned flags, CPoint point)
         return true;
     }
     if (m_moving) {
-        CPoint now = point;
-        CPoint last = m_lastPoint;
-        ClientToPagePt(&now);
-        PageToUnitPt(&now);
-        ClientToPagePt(&last);
-        PageToUnitPt(&last);
-        MoveBy(now.x - last.x, now.y - last.y);
+        const CSize d = ClientDeltaToUnits(m_lastPoint, point);
+        MoveBy(d.cx, d.cy);
         m_lastPoint = point;
         return true;
     }

@@ -110,13 +110,7 @@ bool CTranspTextField::SetObData(const CMemBlock& block)
 
 int CTranspTextField::LineHeightInUnits()
 {
-    CPoint top(0, 0);
-    CPoint bottom(0, GetStringSize("").cy);
-    CTranspText::ClientToPagePt(&top);
-    CTranspText::PageToUnitPt(&top);
-    CTranspText::ClientToPagePt(&bottom);
-    CTranspText::PageToUnitPt(&bottom);
-    return bottom.y - top.y;
+    return CTranspText::ClientDeltaToUnits(CPoint(0, 0), CPoint(0, GetStringSize("").cy)).cy;
 }
 
 CPoint CTranspTextField::TextOrigin() { return CPoint(m_rect.left, m_rect.top + LineHeightInUnits()); }
