@@ -2,12 +2,12 @@
 // Saving and reopening a 10-page document of 300 dpi A4 grey scans with a text box and a
 // picture on every page: the first save encodes every page's PNG, a later save copies the
 // page caches; reopening decodes every page and writes its cache again.
-#include "KestraneDoc.h"
-#include "LMyBitmap.h"
-#include "LanguageResources.h"
-#include "TextStyle.h"
-#include "TranspImage.h"
-#include "TranspText.h"
+#include "document/KestraneDoc.h"
+#include "imaging/LMyBitmap.h"
+#include "platform/LanguageResources.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspText.h"
 
 #include <QDir>
 #include <QFileInfo>

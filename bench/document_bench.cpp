@@ -3,7 +3,7 @@
 // its PNG page cache written), beside libtiff decoding the same pages into memory, with the
 // time and the peak memory of each. Bilevel pages are fax-compressed scans of forms; grey
 // pages are uncompressed 8-bit scans.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
 #include <QFile>
 #include <QTemporaryDir>

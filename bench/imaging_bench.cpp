@@ -1,7 +1,7 @@
 // A 300 dpi A4 page (noisy colour scan and bilevel scan) loaded and PNG-encoded by the imaging
 // layer, beside libtiff reading the same file and Qt's own PNG writer encoding the same pixels,
 // so that the layer's cost over the raw libraries shows in the ratios.
-#include "LBitmapBase.h"
+#include "imaging/LBitmapBase.h"
 
 #include <QBuffer>
 #include <QImageWriter>

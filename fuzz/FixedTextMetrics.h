@@ -2,7 +2,7 @@
 // fixed widths keep runs repeatable. Every character is 7 pixels wide in a 12-pixel cell.
 #pragma once
 
-#include "FontMetrics.h"
+#include "platform/FontMetrics.h"
 
 class FixedTextMetrics final : public TextMetricsProvider {
 public:

@@ -1,8 +1,8 @@
 // fuzz-deps: imaging
 // Device-independent bitmaps: the input is read both as a BMP file and as the packed DIB of a
 // clipboard or drop block.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // crash, hang or allocate without bound; one that opens must save again, and merging it into
 // a document must never leave the document half-changed.
 #include "FixedTextMetrics.h"
-#include "ImageLimits.h"
-#include "KestraneDoc.h"
+#include "imaging/ImageLimits.h"
+#include "document/KestraneDoc.h"
 
 #include <QDir>
 #include <QFile>

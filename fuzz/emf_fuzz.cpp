@@ -1,7 +1,7 @@
 // fuzz-deps: imaging
 // Enhanced metafiles: the header, libUEMF's record checks and the player drawing with QPainter.
-#include "EmfPlayer.h"
-#include "ImageLimits.h"
+#include "imaging/EmfPlayer.h"
+#include "imaging/ImageLimits.h"
 
 #include <QGuiApplication>
 

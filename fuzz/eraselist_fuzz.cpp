@@ -1,8 +1,8 @@
 // fuzz-deps: objects
 // A page's erase list from a damaged document (the stream after the block length and the
 // page), then erasing and restoring over what was read.
-#include "Archive.h"
-#include "EraseList.h"
+#include "platform/Archive.h"
+#include "objects/EraseList.h"
 
 #include <QBuffer>
 

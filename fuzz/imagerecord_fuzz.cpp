@@ -3,11 +3,11 @@
 // first byte picks the record (even) or the block (odd), the rest is the stream after the
 // record's block length or the block itself. Anything refused must be refused cleanly; a
 // picture taken must store, read back at the same size and depth, draw and turn.
-#include "Archive.h"
-#include "DeviceContext.h"
-#include "ImageLimits.h"
-#include "ProcessState.h"
-#include "TranspImage.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
+#include "imaging/ImageLimits.h"
+#include "platform/ProcessState.h"
+#include "objects/TranspImage.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // fuzz-deps: imaging
 // JPEG decoding through libjpeg-turbo and its error exits.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
 
 #include <cstddef>
 #include <cstdint>

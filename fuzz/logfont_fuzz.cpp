@@ -2,8 +2,8 @@
 // A font description as it comes from a document record or a clipboard block (60 bytes),
 // followed here by a text to draw: any bytes must make a font that measures and draws, turned
 // or not, without fault or an unbounded glyph.
-#include "DeviceContext.h"
-#include "ProcessState.h"
+#include "platform/DeviceContext.h"
+#include "platform/ProcessState.h"
 
 #include <QGuiApplication>
 

@@ -2,14 +2,14 @@
 // An object data block from the clipboard, a drop or the shelf: any program can put bytes
 // under the registered format. Every class must refuse what is not its own sound block and
 // never read outside it.
-#include "DeviceContext.h"
-#include "ProcessState.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
+#include "platform/DeviceContext.h"
+#include "platform/ProcessState.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
 
 #include <cstddef>
 #include <cstdint>

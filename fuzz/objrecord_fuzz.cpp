@@ -2,15 +2,15 @@
 // An object's record from a damaged document: the first byte picks the class, the rest is
 // the stream after the block length. A bad record must be a format error; a record taken
 // must store again, give a block, and draw without leaving the integer range.
-#include "Archive.h"
-#include "DeviceContext.h"
-#include "ProcessState.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
+#include "platform/ProcessState.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
 
 #include <QBuffer>
 

@@ -2,10 +2,10 @@
 // A page image as documents carry it and page caches hold it: int32 n and n bytes of PNG. A
 // damaged one must fail with an archive exception and leave the page as it was; one taken
 // must be written back from the page cache byte for byte when it was PNG.
-#include "Archive.h"
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "PageInfo.h"
+#include "platform/Archive.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "document/PageInfo.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // fuzz-deps: imaging
 // PCX: the header checks of our own, then GraphicsMagick's decoder.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
 
 #include <cstddef>
 #include <cstdint>

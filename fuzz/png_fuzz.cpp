@@ -1,7 +1,7 @@
 // fuzz-deps: imaging
 // PNG decoding from memory, as page images come out of documents and page caches.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
 
 #include <cstddef>
 #include <cstdint>

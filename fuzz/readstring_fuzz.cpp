@@ -1,7 +1,7 @@
 // fuzz-deps: foundation
 // Length-prefixed archive strings from a damaged file, then the character helpers on what
 // they hold: lengths must be refused as format errors and no helper may read past a string.
-#include "UtilFn.h"
+#include "foundation/UtilFn.h"
 
 #include <QBuffer>
 

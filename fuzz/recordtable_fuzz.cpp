@@ -2,8 +2,8 @@
 // A page's record table from a damaged document (the stream after the page index). A bad
 // stream must be a format error that leaves the table empty; a table taken must store and
 // load again to the same bytes, and take the operations the document runs on it.
-#include "Archive.h"
-#include "DynTable.h"
+#include "platform/Archive.h"
+#include "dbimport/DynTable.h"
 
 #include <QBuffer>
 

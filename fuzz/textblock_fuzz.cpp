@@ -2,12 +2,12 @@
 // A text box's or text field's block from the clipboard, a drop or the shelf: any program can
 // put bytes under the registered format. Each class must refuse what is not its own sound
 // block, never read outside it, and draw and store what it takes.
-#include "Archive.h"
-#include "DeviceContext.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
 #include "FixedTextMetrics.h"
-#include "FontMetrics.h"
-#include "ProcessState.h"
-#include "TranspTextField.h"
+#include "platform/FontMetrics.h"
+#include "platform/ProcessState.h"
+#include "objects/TranspTextField.h"
 
 #include <QBuffer>
 

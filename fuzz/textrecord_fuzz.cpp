@@ -3,12 +3,12 @@
 // field, the rest is the stream after the block length. A bad record must be a format error;
 // a record taken must store again, give a block, draw and take editing, whatever its style,
 // positions and text say.
-#include "Archive.h"
-#include "DeviceContext.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
 #include "FixedTextMetrics.h"
-#include "FontMetrics.h"
-#include "ProcessState.h"
-#include "TranspTextField.h"
+#include "platform/FontMetrics.h"
+#include "platform/ProcessState.h"
+#include "objects/TranspTextField.h"
 
 #include <QBuffer>
 

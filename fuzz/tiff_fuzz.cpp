@@ -1,7 +1,7 @@
 // fuzz-deps: imaging
 // Every page of a TIFF file, through line-by-line reading and libtiff's RGBA reader.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
 
 #include <QBuffer>
 

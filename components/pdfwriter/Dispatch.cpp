@@ -1,6 +1,6 @@
-#include "Dispatch.h"
+#include "pdfwriter/Dispatch.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QHash>
 

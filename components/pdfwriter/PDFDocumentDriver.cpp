@@ -1,4 +1,4 @@
-#include "PDFDocumentDriver.h"
+#include "pdfwriter/PDFDocumentDriver.h"
 
 namespace {
 // Our multibyte text is UTF-8; damaged bytes arrive as replacement characters.

@@ -1,8 +1,8 @@
 // The binding of the PDF-writing component: one operation per dispatch member the program uses.
 #pragma once
 
-#include "Dispatch.h"
-#include "WinTypes.h"
+#include "pdfwriter/Dispatch.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "DynTable.h"
+#include "dbimport/DynTable.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 // document file. Positions are 0-based.
 #pragma once
 
-#include "Variant.h"
+#include "dbimport/Variant.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "Variant.h"
+#include "dbimport/Variant.h"
 
-#include "Archive.h"
+#include "platform/Archive.h"
 
 #include <charconv>
 #include <limits>

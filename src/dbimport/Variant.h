@@ -2,7 +2,7 @@
 // with the names the wizard shows, and its stream in the document file.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <cstdint>
 #include <vector>

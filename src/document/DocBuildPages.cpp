@@ -1,19 +1,19 @@
 // Building pages: from an image file, from bitmaps, and as copies of pages of other open
 // documents with their objects and records.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "DocumentText.h"
-#include "ErrorLog.h"
-#include "ImagingProgress.h"
-#include "MyProcs.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspImage.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "document/DocumentText.h"
+#include "foundation/ErrorLog.h"
+#include "document/ImagingProgress.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <algorithm>
 #include <memory>

@@ -2,8 +2,8 @@
 // and the texts the file paths show.
 #pragma once
 
-#include "TranspBaseClass.h"
-#include "WinTypes.h"
+#include "objects/TranspBaseClass.h"
+#include "platform/WinTypes.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // The state the document file's readers share while one file is read.
 #pragma once
 
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
 #include <cstdint>
 #include <vector>

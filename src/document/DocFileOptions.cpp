@@ -1,6 +1,6 @@
 // The document options record of a new document, its information strings and the
 // scrambling-key setting.
-#include "DocFileFormat.h"
+#include "document/DocFileFormat.h"
 
 #include <QSettings>
 

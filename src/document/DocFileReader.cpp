@@ -1,20 +1,20 @@
 // Reading document and template files of versions 3 to 8, and merging one into an open
 // document through a staging document.
-#include "DocFileLoad.h"
+#include "document/DocFileLoad.h"
 
-#include "Archive.h"
-#include "DocFileShared.h"
-#include "DocumentShell.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspImage.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "document/DocFileShared.h"
+#include "document/DocumentShell.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QtEndian>
 

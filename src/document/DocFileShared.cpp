@@ -1,12 +1,12 @@
 // Helpers of the document file's writer and readers.
-#include "DocFileShared.h"
+#include "document/DocFileShared.h"
 
-#include "Archive.h"
-#include "DocFileFormat.h"
-#include "ErrorLog.h"
-#include "KestraneDoc.h"
-#include "LanguageResources.h"
-#include "MyProcs.h"
+#include "platform/Archive.h"
+#include "document/DocFileFormat.h"
+#include "foundation/ErrorLog.h"
+#include "document/KestraneDoc.h"
+#include "platform/LanguageResources.h"
+#include "foundation/MyProcs.h"
 
 #include <QFileDevice>
 

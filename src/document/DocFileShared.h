@@ -1,7 +1,7 @@
 // What the document file's writer and readers share.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <QtGlobal>
 

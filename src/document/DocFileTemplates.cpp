@@ -1,11 +1,11 @@
 // Save as Template, Save Fields and the document properties command.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "DocumentShell.h"
-#include "ErrorLog.h"
-#include "LanguageResources.h"
-#include "UiService.h"
-#include "WhatSaveDialog.h"
+#include "document/DocumentShell.h"
+#include "foundation/ErrorLog.h"
+#include "platform/LanguageResources.h"
+#include "platform/UiService.h"
+#include "document/WhatSaveDialog.h"
 
 #include <QScopeGuard>
 

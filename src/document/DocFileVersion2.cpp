@@ -1,13 +1,13 @@
 // Reading version 2 files: the page image's name and the older text objects, converted into
 // text boxes and check marks.
-#include "DocFileLoad.h"
+#include "document/DocFileLoad.h"
 
-#include "Archive.h"
-#include "DocFileShared.h"
-#include "MyProcs.h"
-#include "TranspCheckMark.h"
-#include "TranspText.h"
-#include "TransparentEdit.h"
+#include "platform/Archive.h"
+#include "document/DocFileShared.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspText.h"
+#include "objects/TransparentEdit.h"
 
 #include <QSet>
 

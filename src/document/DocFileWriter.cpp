@@ -1,19 +1,19 @@
 // Writing the document file: the header, the template part, the options, the page images and
 // each page's objects, erase list and record table.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "Archive.h"
-#include "DocFileShared.h"
-#include "ErrorLog.h"
-#include "LanguageResources.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspImage.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "document/DocFileShared.h"
+#include "foundation/ErrorLog.h"
+#include "platform/LanguageResources.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QScopeGuard>
 

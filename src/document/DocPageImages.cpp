@@ -1,14 +1,14 @@
 // The document's page images: accessors, the one-level undo, the image operations, the
 // choice of an image file format and saving the pages as an image file.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "DocumentShell.h"
-#include "DocumentText.h"
-#include "ErrorLog.h"
-#include "ImagingProgress.h"
-#include "LanguageResources.h"
-#include "MyProcs.h"
-#include "UiService.h"
+#include "document/DocumentShell.h"
+#include "document/DocumentText.h"
+#include "foundation/ErrorLog.h"
+#include "document/ImagingProgress.h"
+#include "platform/LanguageResources.h"
+#include "foundation/MyProcs.h"
+#include "platform/UiService.h"
 
 #include <algorithm>
 #include <cmath>

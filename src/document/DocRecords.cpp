@@ -1,13 +1,13 @@
 // The document's records: one field per text box and check mark of a page, one record per
 // filling of the form, the exchange of values between the current record and the objects,
 // the repairs after loading, and the record commands.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "DocumentShell.h"
-#include "ErrorLog.h"
-#include "Progress.h"
-#include "TranspCheckMark.h"
-#include "TranspText.h"
+#include "document/DocumentShell.h"
+#include "foundation/ErrorLog.h"
+#include "platform/Progress.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspText.h"
 
 #include <algorithm>
 

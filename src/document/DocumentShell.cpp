@@ -1,6 +1,6 @@
-#include "DocumentShell.h"
+#include "document/DocumentShell.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 namespace {
 CDocumentShell idle;

@@ -4,8 +4,8 @@
 // nothing is shown, every dialog is cancelled and colour correction is not available.
 #pragma once
 
-#include "Geometry.h"
-#include "WinTypes.h"
+#include "platform/Geometry.h"
+#include "platform/WinTypes.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // replaced, so that a file name holding '%' is shown as it is.
 #pragma once
 
-#include "LanguageResources.h"
+#include "platform/LanguageResources.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ImagingProgress.h"
+#include "document/ImagingProgress.h"
 
-#include "LMyBitmap.h"
-#include "ProcessState.h"
+#include "imaging/LMyBitmap.h"
+#include "platform/ProcessState.h"
 
 namespace {
 ProcessGlobal<int> depth{0};

@@ -2,7 +2,7 @@
 // display with Esc allowed, and the bitmaps' status callbacks routed to that display.
 #pragma once
 
-#include "Progress.h"
+#include "platform/Progress.h"
 
 #include <optional>
 

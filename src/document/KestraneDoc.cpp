@@ -1,22 +1,22 @@
 // The document and its pages: construction, the page list, object names, titles and paths,
 // filling a new document from the pending request, opening and merging files, and the
 // command table.
-#include "KestraneDoc.h"
+#include "document/KestraneDoc.h"
 
-#include "Archive.h"
-#include "DocumentShell.h"
-#include "ErrorLog.h"
-#include "LanguageResources.h"
-#include "MyProcs.h"
-#include "NewDocRequest.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspImage.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "document/DocumentShell.h"
+#include "foundation/ErrorLog.h"
+#include "platform/LanguageResources.h"
+#include "foundation/MyProcs.h"
+#include "document/NewDocRequest.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QFile>
 #include <QGuiApplication>

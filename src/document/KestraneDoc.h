@@ -4,11 +4,11 @@
 // Its views hear of changes only through the framework document's listeners.
 #pragma once
 
-#include "DocFileFormat.h"
-#include "FrameworkDocument.h"
-#include "Geometry.h"
-#include "PageInfo.h"
-#include "WinTypes.h"
+#include "document/DocFileFormat.h"
+#include "platform/FrameworkDocument.h"
+#include "platform/Geometry.h"
+#include "document/PageInfo.h"
+#include "platform/WinTypes.h"
 
 #include <QList>
 

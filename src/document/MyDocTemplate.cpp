@@ -1,7 +1,7 @@
-#include "MyDocTemplate.h"
+#include "document/MyDocTemplate.h"
 
-#include "DocumentShell.h"
-#include "LanguageResources.h"
+#include "document/DocumentShell.h"
+#include "platform/LanguageResources.h"
 
 #include <utility>
 

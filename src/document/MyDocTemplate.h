@@ -2,7 +2,7 @@
 // the document's tab off the documents bar.
 #pragma once
 
-#include "FrameworkDocument.h"
+#include "platform/FrameworkDocument.h"
 
 class CMyDocTemplate : public CDocTemplate {
 public:

@@ -1,6 +1,6 @@
-#include "NewDocRequest.h"
+#include "document/NewDocRequest.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 namespace {
 ProcessGlobal<NewDocRequest> pending{NewDocRequest{}};

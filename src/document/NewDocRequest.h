@@ -3,8 +3,8 @@
 // runs at once, and the new document fills itself from the request in OnNewDocument.
 #pragma once
 
-#include "Geometry.h"
-#include "WinTypes.h"
+#include "platform/Geometry.h"
+#include "platform/WinTypes.h"
 
 #include <QList>
 

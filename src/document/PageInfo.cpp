@@ -1,11 +1,11 @@
-#include "PageInfo.h"
+#include "document/PageInfo.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
-#include "ImageCodecs.h"
-#include "LanguageResources.h"
-#include "TranspBaseClass.h"
-#include "UserFolders.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/ImageCodecs.h"
+#include "platform/LanguageResources.h"
+#include "objects/TranspBaseClass.h"
+#include "platform/UserFolders.h"
 
 #include <QTemporaryFile>
 

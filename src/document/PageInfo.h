@@ -2,11 +2,11 @@
 // undo image, its erase list, its record table and the PNG cache file of its image.
 #pragma once
 
-#include "DynTable.h"
-#include "EraseList.h"
-#include "Geometry.h"
-#include "LMyBitmap.h"
-#include "WinTypes.h"
+#include "dbimport/DynTable.h"
+#include "objects/EraseList.h"
+#include "platform/Geometry.h"
+#include "imaging/LMyBitmap.h"
+#include "platform/WinTypes.h"
 
 #include <QFile>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "WhatSaveDialog.h"
+#include "document/WhatSaveDialog.h"
 
-#include "DocumentShell.h"
-#include "UiService.h"
+#include "document/DocumentShell.h"
+#include "platform/UiService.h"
 
 int CWhatSaveDialog::DoModal()
 {

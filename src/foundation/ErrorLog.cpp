@@ -1,9 +1,9 @@
-#include "ErrorLog.h"
+#include "foundation/ErrorLog.h"
 
-#include "LanguageResources.h"
-#include "ProcessState.h"
-#include "UiService.h"
-#include "UserFolders.h"
+#include "platform/LanguageResources.h"
+#include "platform/ProcessState.h"
+#include "platform/UiService.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

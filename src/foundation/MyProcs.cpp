@@ -1,7 +1,7 @@
-#include "MyProcs.h"
+#include "foundation/MyProcs.h"
 
-#include "ErrorLog.h"
-#include "UiService.h"
+#include "foundation/ErrorLog.h"
+#include "platform/UiService.h"
 
 #include <QCoreApplication>
 #include <QtEndian>

@@ -2,9 +2,9 @@
 // diagnostic boxes. Numbers are read and written the same whatever the process locale.
 #pragma once
 
-#include "Geometry.h"
-#include "MemBlock.h"
-#include "WinTypes.h"
+#include "platform/Geometry.h"
+#include "platform/MemBlock.h"
+#include "platform/WinTypes.h"
 
 // C's (int) cast made total: NaN gives 0 and values beyond the int range saturate, so a
 // damaged measure can never turn into undefined behaviour.

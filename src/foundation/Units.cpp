@@ -1,6 +1,6 @@
-#include "Units.h"
+#include "foundation/Units.h"
 
-#include "MyProcs.h"
+#include "foundation/MyProcs.h"
 
 namespace {
 constexpr double kTextunit = 0.00001;

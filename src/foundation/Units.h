@@ -3,7 +3,7 @@
 // the user are truncated, never rounded: 1 inch is stored as 99999.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 enum UNIT { UNIT_TEXTUNIT = -1, UNIT_INCH = 0, UNIT_MM = 1, UNIT_POINT = 2 };
 

@@ -1,7 +1,7 @@
-#include "UtilFn.h"
+#include "foundation/UtilFn.h"
 
-#include "ErrorLog.h"
-#include "Utf8.h"
+#include "foundation/ErrorLog.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 // lone 0xB6 among them) counts as a one-byte character, so no step ever leaves the string.
 #pragma once
 
-#include "Archive.h"
-#include "WinTypes.h"
+#include "platform/Archive.h"
+#include "platform/WinTypes.h"
 
 int GetCharCount(const char* s);
 // Turns the character position *pos into its byte offset and the character count *count

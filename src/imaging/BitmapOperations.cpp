@@ -1,9 +1,9 @@
 // The bitmap operations. Each builds its result apart and replaces the bitmap only when it
 // completed, so that an abort from the status callback leaves the bitmap as it was.
-#include "ImageLimits.h"
-#include "LBitmapBase.h"
-#include "PixelHelpers.h"
-#include "StatusReporter.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/LBitmapBase.h"
+#include "imaging/PixelHelpers.h"
+#include "imaging/StatusReporter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Device-independent bitmaps: packed DIBs of the clipboard and metafile records, and BMP files.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <bit>
 

@@ -1,9 +1,9 @@
-#include "EmfPlayer.h"
+#include "imaging/EmfPlayer.h"
 
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <QFont>
 #include <QFontMetricsF>

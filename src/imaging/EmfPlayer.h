@@ -2,7 +2,7 @@
 // small player draws the records of a page (shapes, text, bitmaps, transforms) with QPainter.
 #pragma once
 
-#include "BitmapData.h"
+#include "imaging/BitmapData.h"
 
 #include <QByteArray>
 

@@ -3,9 +3,9 @@
 // allocates, and answers an IMG_ code instead of crashing on a damaged file.
 #pragma once
 
-#include "BitmapData.h"
-#include "ImageFileFormat.h"
-#include "StatusReporter.h"
+#include "imaging/BitmapData.h"
+#include "imaging/ImageFileFormat.h"
+#include "imaging/StatusReporter.h"
 
 #include <QBuffer>
 #include <QByteArray>

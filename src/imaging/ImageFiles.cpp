@@ -1,8 +1,8 @@
-#include "ImageFiles.h"
+#include "imaging/ImageFiles.h"
 
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
 
 #include <QBuffer>
 #include <QFile>

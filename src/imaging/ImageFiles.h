@@ -2,8 +2,8 @@
 // writing through a temporary file that replaces the target only when it is complete.
 #pragma once
 
-#include "BitmapData.h"
-#include "StatusReporter.h"
+#include "imaging/BitmapData.h"
+#include "imaging/StatusReporter.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
-#include "ImagingErrors.h"
-#include "ProcessState.h"
+#include "imaging/ImagingErrors.h"
+#include "platform/ProcessState.h"
 
 namespace {
 ProcessGlobal<qint64> g_imageByteLimit(kDefaultImageByteLimit);

@@ -1,6 +1,6 @@
-#include "ImagingErrors.h"
+#include "imaging/ImagingErrors.h"
 
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 
 QString LBase::GetErrorString(int code)
 {

@@ -2,10 +2,10 @@
 // return; ours longjmps back, so every function that calls into libjpeg after setjmp holds
 // only trivially destructible objects, and the C++ objects (images, buffers, the callback)
 // live in the callers, which never see the jump.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,10 +1,10 @@
-#include "LBitmapBase.h"
+#include "imaging/LBitmapBase.h"
 
-#include "ImageCodecs.h"
-#include "ImageFiles.h"
-#include "ImageLimits.h"
-#include "PixelHelpers.h"
-#include "StatusReporter.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageFiles.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/PixelHelpers.h"
+#include "imaging/StatusReporter.h"
 
 #include <QBuffer>
 

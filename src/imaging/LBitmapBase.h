@@ -3,11 +3,11 @@
 // resolutions; files and memory blocks in and out; the image operations.
 #pragma once
 
-#include "BitmapData.h"
-#include "ImageFileFormat.h"
-#include "ImagingErrors.h"
-#include "MemBlock.h"
-#include "WinTypes.h"
+#include "imaging/BitmapData.h"
+#include "imaging/ImageFileFormat.h"
+#include "imaging/ImagingErrors.h"
+#include "platform/MemBlock.h"
+#include "platform/WinTypes.h"
 
 #include <QImage>
 #include <QString>

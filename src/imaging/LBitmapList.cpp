@@ -1,7 +1,7 @@
-#include "LBitmapList.h"
+#include "imaging/LBitmapList.h"
 
-#include "ImageFiles.h"
-#include "StatusReporter.h"
+#include "imaging/ImageFiles.h"
+#include "imaging/StatusReporter.h"
 
 int LBitmapList::StatusCallBack(int) { return IMG_SUCCESS; }
 

@@ -2,7 +2,7 @@
 // be saved into one.
 #pragma once
 
-#include "LBitmapBase.h"
+#include "imaging/LBitmapBase.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "LMyBitmap.h"
+#include "imaging/LMyBitmap.h"
 
-#include "EmfPlayer.h"
-#include "ImageLimits.h"
-#include "ProcessState.h"
+#include "imaging/EmfPlayer.h"
+#include "imaging/ImageLimits.h"
+#include "platform/ProcessState.h"
 
 #include <QFile>
 

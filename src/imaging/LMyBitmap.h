@@ -2,8 +2,8 @@
 // progress in the main window and lets the user cancel with Esc.
 #pragma once
 
-#include "LBitmapBase.h"
-#include "LBitmapList.h"
+#include "imaging/LBitmapBase.h"
+#include "imaging/LBitmapList.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 // PCX through GraphicsMagick. The 128-byte header is checked here first, so that the sizes
 // GraphicsMagick will allocate for are known to be within the image limit.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <Magick++.h>
 

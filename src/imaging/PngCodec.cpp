@@ -1,10 +1,10 @@
 // PNG in memory on libspng: decoding keeps the stored depth and reads pHYs; encoding writes
 // the image's own depth at a fast compression level, since every page change re-encodes its
 // page image on the user's thread.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <spng.h>
 

@@ -1,6 +1,6 @@
-#include "StatusReporter.h"
+#include "imaging/StatusReporter.h"
 
-#include "ImagingErrors.h"
+#include "imaging/ImagingErrors.h"
 
 #include <algorithm>
 #include <cmath>

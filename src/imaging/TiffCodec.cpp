@@ -1,9 +1,9 @@
 // TIFF on libtiff over a QIODevice: every page, keeping bilevel, grey and palette pages at
 // their depth; other layouts (tiles, planes, CMYK, 16 bits) through libtiff's RGBA reader.
-#include "ImageCodecs.h"
-#include "ImageLimits.h"
-#include "ImagingErrors.h"
-#include "PixelHelpers.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/PixelHelpers.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
-#include "EraseList.h"
+#include "objects/EraseList.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // A page's erased and restored rectangles, painted in list order over the page image.
 #pragma once
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "TextStyle.h"
+#include "objects/TextStyle.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // with its 84-byte stored form shared by records, blocks, undo states and the current style.
 #pragma once
 
-#include "Font.h"
-#include "WinTypes.h"
+#include "platform/Font.h"
+#include "platform/WinTypes.h"
 
 #include <QByteArray>
 

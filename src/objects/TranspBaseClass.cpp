@@ -1,11 +1,11 @@
-#include "TranspBaseClass.h"
+#include "objects/TranspBaseClass.h"
 
-#include "Archive.h"
-#include "Clipboard.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
-#include "ProcessState.h"
+#include "platform/Archive.h"
+#include "platform/Clipboard.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
+#include "platform/ProcessState.h"
 
 #include <algorithm>
 #include <array>

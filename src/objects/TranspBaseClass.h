@@ -2,11 +2,11 @@
 // text unit, the clipboard format ids, and the common framing of object records and blocks.
 #pragma once
 
-#include "DragDrop.h"
-#include "Geometry.h"
-#include "MemBlock.h"
-#include "ViewHost.h"
-#include "WinTypes.h"
+#include "platform/DragDrop.h"
+#include "platform/Geometry.h"
+#include "platform/MemBlock.h"
+#include "platform/ViewHost.h"
+#include "platform/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "TranspBoxShape.h"
+#include "objects/TranspBoxShape.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
 
 CTranspBoxShape::CTranspBoxShape(CViewHost* view, int page, OBDATA_KIND kind)
     : CTranspGraphClass(view, page), m_kind(kind)

@@ -3,7 +3,7 @@
 // and in their kind, and stay unrelated types for the code that tells objects apart.
 #pragma once
 
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
 class CTranspBoxShape : public CTranspGraphClass {
 public:

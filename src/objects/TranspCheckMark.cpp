@@ -1,10 +1,10 @@
-#include "TranspCheckMark.h"
+#include "objects/TranspCheckMark.h"
 
-#include "Archive.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
-#include "ProcessState.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
+#include "platform/ProcessState.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // when checked; printing draws only the tick, so it lands in the form's own box.
 #pragma once
 
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
 struct CheckMarkUndoState : UndoState {
     bool checked = true;

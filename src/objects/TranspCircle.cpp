@@ -1,7 +1,7 @@
-#include "TranspCircle.h"
+#include "objects/TranspCircle.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // A circle kept as centre and radius; its rectangle is the square around it.
 #pragma once
 
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
 struct CircleUndoState : UndoState {
     COLORREF color = 0;

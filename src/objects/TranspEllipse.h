@@ -1,7 +1,7 @@
 // An ellipse drawn in its bounding rectangle.
 #pragma once
 
-#include "TranspBoxShape.h"
+#include "objects/TranspBoxShape.h"
 
 class CTranspEllipse : public CTranspBoxShape {
 public:

@@ -1,8 +1,8 @@
-#include "TranspFreehand.h"
+#include "objects/TranspFreehand.h"
 
-#include "Archive.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
 
 #include <algorithm>
 

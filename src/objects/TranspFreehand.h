@@ -2,7 +2,7 @@
 // resized, and its undo restores its place, not its shape.
 #pragma once
 
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
 #include <vector>
 

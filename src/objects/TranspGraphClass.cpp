@@ -1,10 +1,10 @@
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
-#include "Archive.h"
-#include "Cursors.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
+#include "platform/Archive.h"
+#include "platform/Cursors.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
 
 namespace {
 // The cursor shown over an object's body, from the language resource file.

@@ -2,7 +2,7 @@
 // handles by which the mouse moves and sizes them.
 #pragma once
 
-#include "TranspBaseClass.h"
+#include "objects/TranspBaseClass.h"
 
 // The handle a point hits; the crop tool numbers its handles the same way.
 enum HITCODE : int {

@@ -1,11 +1,11 @@
-#include "TranspImage.h"
+#include "objects/TranspImage.h"
 
-#include "Archive.h"
-#include "Clipboard.h"
-#include "DeviceContext.h"
-#include "DragDrop.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
+#include "platform/Archive.h"
+#include "platform/Clipboard.h"
+#include "platform/DeviceContext.h"
+#include "platform/DragDrop.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
 
 #include <algorithm>
 #include <limits>

@@ -2,8 +2,8 @@
 // painted so that its white parts let the page show through.
 #pragma once
 
-#include "LMyBitmap.h"
-#include "TranspGraphClass.h"
+#include "imaging/LMyBitmap.h"
+#include "objects/TranspGraphClass.h"
 
 // The picture's undo state: the rectangle, and pixels only when a rotation put them there, so
 // moves and resizes undo without copying the bitmap.

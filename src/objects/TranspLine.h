@@ -1,7 +1,7 @@
 // A straight line between two end points; its rectangle is the one they span.
 #pragma once
 
-#include "TranspGraphClass.h"
+#include "objects/TranspGraphClass.h"
 
 struct LineUndoState : UndoState {
     COLORREF color = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TranspBoxShape.h"
+#include "objects/TranspBoxShape.h"
 
 class CTranspRectangle : public CTranspBoxShape {
 public:

@@ -1,11 +1,11 @@
 // The text box's model: construction, style, lines and positions, geometry and undo.
-#include "TranspText.h"
+#include "objects/TranspText.h"
 
-#include "ErrorLog.h"
-#include "FontMetrics.h"
-#include "MyProcs.h"
-#include "TranspTextLayout.h"
-#include "UtilFn.h"
+#include "foundation/ErrorLog.h"
+#include "platform/FontMetrics.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspTextLayout.h"
+#include "foundation/UtilFn.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // editing, its record and block, and its form field in a PDF.
 #pragma once
 
-#include "TextStyle.h"
-#include "TranspBaseClass.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspBaseClass.h"
 
 #include <QList>
 

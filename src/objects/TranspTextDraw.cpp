@@ -1,12 +1,12 @@
 // The text box's drawing: line layout, stepped cells, printing and the screen with its
 // selection, caret and frame.
-#include "TranspText.h"
+#include "objects/TranspText.h"
 
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
-#include "TranspTextLayout.h"
-#include "UtilFn.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspTextLayout.h"
+#include "foundation/UtilFn.h"
 
 #include <algorithm>
 

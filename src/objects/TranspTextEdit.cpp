@@ -1,14 +1,14 @@
 // The text box's editing: keys and typed characters, selection, the text clipboard, the mouse
 // and text drag-and-drop.
-#include "TranspText.h"
+#include "objects/TranspText.h"
 
-#include "Clipboard.h"
-#include "Cursors.h"
-#include "ErrorLog.h"
-#include "KeyInput.h"
-#include "MyProcs.h"
-#include "ProcessState.h"
-#include "UtilFn.h"
+#include "platform/Clipboard.h"
+#include "platform/Cursors.h"
+#include "foundation/ErrorLog.h"
+#include "platform/KeyInput.h"
+#include "foundation/MyProcs.h"
+#include "platform/ProcessState.h"
+#include "foundation/UtilFn.h"
 
 #include <QMimeData>
 

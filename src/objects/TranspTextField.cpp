@@ -1,10 +1,10 @@
-#include "TranspTextField.h"
+#include "objects/TranspTextField.h"
 
-#include "Archive.h"
-#include "Cursors.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "UtilFn.h"
+#include "platform/Archive.h"
+#include "platform/Cursors.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/UtilFn.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // the frame and scrolled to keep the caret in view.
 #pragma once
 
-#include "TranspGraphClass.h"
-#include "TranspText.h"
+#include "objects/TranspGraphClass.h"
+#include "objects/TranspText.h"
 
 struct CTextFieldUndoElement : UndoState {
     CString text;

@@ -3,9 +3,9 @@
 // since a stored style or a long text may ask for more than an int holds.
 #pragma once
 
-#include "Geometry.h"
-#include "TextStyle.h"
-#include "TranspBaseClass.h"
+#include "platform/Geometry.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspBaseClass.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The text box's record in the document, its object block, and its PDF form field.
-#include "TranspText.h"
+#include "objects/TranspText.h"
 
-#include "Archive.h"
-#include "ErrorLog.h"
-#include "MyProcs.h"
-#include "PDFDocumentDriver.h"
-#include "UtilFn.h"
+#include "platform/Archive.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/MyProcs.h"
+#include "pdfwriter/PDFDocumentDriver.h"
+#include "foundation/UtilFn.h"
 
 
 namespace {

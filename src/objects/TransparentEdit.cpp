@@ -1,10 +1,10 @@
-#include "TransparentEdit.h"
+#include "objects/TransparentEdit.h"
 
-#include "Archive.h"
-#include "DeviceContext.h"
-#include "ErrorLog.h"
-#include "TranspBaseClass.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "platform/DeviceContext.h"
+#include "foundation/ErrorLog.h"
+#include "objects/TranspBaseClass.h"
+#include "objects/TranspText.h"
 
 #include <QImage>
 #include <QtEndian>

@@ -3,10 +3,10 @@
 // editor it once carried (drawing, keys, mouse, clipboard, undo and redo) has no caller.
 #pragma once
 
-#include "Font.h"
-#include "Geometry.h"
-#include "TextStyle.h"
-#include "WinTypes.h"
+#include "platform/Font.h"
+#include "platform/Geometry.h"
+#include "objects/TextStyle.h"
+#include "platform/WinTypes.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Caret.h"
+#include "platform/Caret.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>

@@ -4,7 +4,7 @@
 // Rect when painting and is told which areas to repaint when either changes.
 #pragma once
 
-#include "Geometry.h"
+#include "platform/Geometry.h"
 
 #include <functional>
 

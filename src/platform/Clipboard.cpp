@@ -1,6 +1,6 @@
-#include "Clipboard.h"
+#include "platform/Clipboard.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

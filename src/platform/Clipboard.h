@@ -4,7 +4,7 @@
 // MIME type of its own.
 #pragma once
 
-#include "MemBlock.h"
+#include "platform/MemBlock.h"
 
 #include <QByteArray>
 #include <QString>

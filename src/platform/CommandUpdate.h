@@ -4,7 +4,7 @@
 // the id, then applies the collected state to the command's menu items and tool buttons.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <optional>
 #include <span>

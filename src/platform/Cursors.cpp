@@ -1,6 +1,6 @@
-#include "Cursors.h"
+#include "platform/Cursors.h"
 
-#include "LanguageResources.h"
+#include "platform/LanguageResources.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 // The back end on a painter that the caller began: a printer, a PDF page, any paint device.
-#include "DcShared.h"
+#include "platform/DcShared.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // The raster back end: figures are first laid into a small coverage mask with QPainter (or
 // the one-pixel line walk), then combined with the image pixel by pixel, so every binary
 // and ternary raster operation is GDI's bit for bit.
-#include "DcShared.h"
+#include "platform/DcShared.h"
 
 #include <QPainter>
 

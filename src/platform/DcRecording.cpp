@@ -1,5 +1,5 @@
 // The recording back end: draws nothing and keeps every call for tests to inspect.
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 class DcRecorder final : public DcBackend {
 public:

@@ -1,4 +1,4 @@
-#include "DcShared.h"
+#include "platform/DcShared.h"
 
 #include <QColor>
 #include <QFontMetricsF>

@@ -2,7 +2,7 @@
 // geometry of each figure as QPainter paths, and the dash patterns of styled pens.
 #pragma once
 
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -126,4 +126,4 @@ int ClampCoord(long long v);
 
 } // namespace dc
 
-#include "DcLineWalk.h"
+#include "platform/DcLineWalk.h"

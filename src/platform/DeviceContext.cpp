@@ -1,6 +1,6 @@
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
-#include "DcShared.h"
+#include "platform/DcShared.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -3,10 +3,10 @@
 // recorder for tests). Drawing code written against GDI keeps its exact pixels here.
 #pragma once
 
-#include "Font.h"
-#include "FontMetrics.h"
-#include "Geometry.h"
-#include "WinTypes.h"
+#include "platform/Font.h"
+#include "platform/FontMetrics.h"
+#include "platform/Geometry.h"
+#include "platform/WinTypes.h"
 
 #include <QImage>
 #include <QRegion>

@@ -1,7 +1,7 @@
-#include "DragDrop.h"
+#include "platform/DragDrop.h"
 
-#include "Clipboard.h"
-#include "ProcessState.h"
+#include "platform/Clipboard.h"
+#include "platform/ProcessState.h"
 
 #include <QCursor>
 #include <QDrag>

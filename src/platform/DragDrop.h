@@ -2,7 +2,7 @@
 // for the user's hand and the view supplies the real one on its window.
 #pragma once
 
-#include "MemBlock.h"
+#include "platform/MemBlock.h"
 
 #include <QPoint>
 

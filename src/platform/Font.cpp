@@ -1,7 +1,7 @@
-#include "Font.h"
+#include "platform/Font.h"
 
-#include "DeviceContext.h"
-#include "ProcessState.h"
+#include "platform/DeviceContext.h"
+#include "platform/ProcessState.h"
 
 #include <QFontMetricsF>
 #include <QtEndian>

@@ -2,7 +2,7 @@
 // the framework's point-font rule, and the QFont that stands in for a LOGFONT when drawing.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <QFont>
 

@@ -1,9 +1,9 @@
-#include "FontMetrics.h"
+#include "platform/FontMetrics.h"
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
-#include "DcShared.h"
-#include "ProcessState.h"
+#include "platform/DcShared.h"
+#include "platform/ProcessState.h"
 
 #include <QFontMetricsF>
 

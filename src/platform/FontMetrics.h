@@ -5,8 +5,8 @@
 // does not depend on glyphs.
 #pragma once
 
-#include "Font.h"
-#include "Geometry.h"
+#include "platform/Font.h"
+#include "platform/Geometry.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
-#include "FrameworkDocument.h"
+#include "platform/FrameworkDocument.h"
 
-#include "Archive.h"
-#include "LanguageResources.h"
-#include "ProcessState.h"
-#include "Progress.h"
-#include "RecentFiles.h"
-#include "UiService.h"
+#include "platform/Archive.h"
+#include "platform/LanguageResources.h"
+#include "platform/ProcessState.h"
+#include "platform/Progress.h"
+#include "platform/RecentFiles.h"
+#include "platform/UiService.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 // close paths, and the template that makes, owns and discards documents.
 #pragma once
 
-#include "CommandUpdate.h"
-#include "WinTypes.h"
+#include "platform/CommandUpdate.h"
+#include "platform/WinTypes.h"
 
 #include <QList>
 #include <QString>

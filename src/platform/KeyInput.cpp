@@ -1,6 +1,6 @@
-#include "KeyInput.h"
+#include "platform/KeyInput.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

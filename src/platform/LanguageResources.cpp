@@ -1,8 +1,8 @@
-#include "LanguageResources.h"
+#include "platform/LanguageResources.h"
 
-#include "ProcessState.h"
-#include "UiService.h"
-#include "UserFolders.h"
+#include "platform/ProcessState.h"
+#include "platform/UiService.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

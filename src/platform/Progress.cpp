@@ -1,6 +1,6 @@
-#include "Progress.h"
+#include "platform/Progress.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QCursor>
 #include <QGuiApplication>

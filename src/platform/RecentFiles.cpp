@@ -1,6 +1,6 @@
-#include "RecentFiles.h"
+#include "platform/RecentFiles.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QFileInfo>
 #include <QSettings>

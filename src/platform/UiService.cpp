@@ -1,6 +1,6 @@
-#include "UiService.h"
+#include "platform/UiService.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QCoreApplication>
 

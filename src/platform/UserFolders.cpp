@@ -1,6 +1,6 @@
-#include "UserFolders.h"
+#include "platform/UserFolders.h"
 
-#include "ProcessState.h"
+#include "platform/ProcessState.h"
 
 #include <QCoreApplication>
 #include <QDir>

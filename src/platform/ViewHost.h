@@ -3,8 +3,8 @@
 // The objects sit below the view, so they reach it only through these two.
 #pragma once
 
-#include "Caret.h"
-#include "Geometry.h"
+#include "platform/Caret.h"
+#include "platform/Geometry.h"
 
 class QCursor;
 class CViewHost;

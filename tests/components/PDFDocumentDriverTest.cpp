@@ -1,7 +1,7 @@
-#include "PDFDocumentDriver.h"
-#include "RecordingPdfComponent.h"
+#include "pdfwriter/PDFDocumentDriver.h"
+#include "support/RecordingPdfComponent.h"
 
-#include "LanguageResources.h"
+#include "platform/LanguageResources.h"
 
 #include <gtest/gtest.h>
 

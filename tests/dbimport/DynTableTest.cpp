@@ -1,4 +1,4 @@
-#include "DynTable.h"
+#include "dbimport/DynTable.h"
 
 #include "RecordTableTestSupport.h"
 

@@ -2,9 +2,9 @@
 // stored and loaded through an archive, and a value of every type with its stream.
 #pragma once
 
-#include "Archive.h"
-#include "DynTable.h"
-#include "Variant.h"
+#include "platform/Archive.h"
+#include "dbimport/DynTable.h"
+#include "dbimport/Variant.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "dbimport/Variant.h"
 
 #include "RecordTableTestSupport.h"
 

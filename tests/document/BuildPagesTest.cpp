@@ -1,11 +1,11 @@
 #include "DocTestSupport.h"
 
-#include "Progress.h"
-#include "TestEnv.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspImage.h"
-#include "TranspText.h"
+#include "platform/Progress.h"
+#include "support/TestEnv.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspText.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 // tests that compare exact bytes and read older versions.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/WinTypes.h"
 
 #include <QByteArray>
 

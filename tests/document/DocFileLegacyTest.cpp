@@ -1,15 +1,15 @@
 // Files of the older versions 3 to 7, laid out by hand from the format's tables: what each
 // version holds is read, and an image path such a file names is never overwritten unasked.
 #include "DocTestSupport.h"
-#include "KestraneDoc.h"
-#include "TestEnv.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "document/KestraneDoc.h"
+#include "support/TestEnv.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 // The document file with one object of every kind, a picture among them: the bytes written are
 // compared with a file laid out by hand, field by field, and the file reads back the same.
 #include "DocTestSupport.h"
-#include "KestraneDoc.h"
-#include "TestEnv.h"
-#include "TextStyle.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspImage.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "document/KestraneDoc.h"
+#include "support/TestEnv.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QtEndian>
 

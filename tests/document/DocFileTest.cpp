@@ -1,19 +1,19 @@
 // The document file: exact bytes of what is written, reading it back, damaged and foreign
 // files, saves that fail, templates, Save Fields and merging.
-#include "Archive.h"
+#include "platform/Archive.h"
 #include "DocFileFixture.h"
-#include "DocFileFormat.h"
+#include "document/DocFileFormat.h"
 #include "DocTestSupport.h"
-#include "KestraneDoc.h"
-#include "LanguageResources.h"
-#include "TestEnv.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "document/KestraneDoc.h"
+#include "platform/LanguageResources.h"
+#include "support/TestEnv.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QFile>
 #include <QtEndian>

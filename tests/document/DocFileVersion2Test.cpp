@@ -1,11 +1,11 @@
 // Version 2 document files, built here byte by byte: the image beside the document, the older
 // text boxes and check marks converted with their fields, merging, and damaged files.
 #include "DocTestSupport.h"
-#include "FakeTextMetrics.h"
-#include "KestraneDoc.h"
-#include "TestEnv.h"
-#include "TranspCheckMark.h"
-#include "TranspText.h"
+#include "support/FakeTextMetrics.h"
+#include "document/KestraneDoc.h"
+#include "support/TestEnv.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspText.h"
 
 #include <QtEndian>
 

@@ -1,10 +1,10 @@
 #include "DocTestSupport.h"
 
-#include "Archive.h"
-#include "TestEnv.h"
-#include "TextStyle.h"
-#include "TranspCheckMark.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "support/TestEnv.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspText.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -3,10 +3,10 @@
 // objects placed on a document's pages.
 #pragma once
 
-#include "DocumentShell.h"
-#include "FrameworkDocument.h"
-#include "KestraneDoc.h"
-#include "LMyBitmap.h"
+#include "document/DocumentShell.h"
+#include "platform/FrameworkDocument.h"
+#include "document/KestraneDoc.h"
+#include "imaging/LMyBitmap.h"
 
 #include <QList>
 #include <QString>

@@ -1,16 +1,16 @@
 #include "DocTestSupport.h"
 
-#include "Archive.h"
-#include "NewDocRequest.h"
-#include "RecentFiles.h"
-#include "TestEnv.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
-#include "TranspText.h"
+#include "platform/Archive.h"
+#include "document/NewDocRequest.h"
+#include "platform/RecentFiles.h"
+#include "support/TestEnv.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "NewDocRequest.h"
+#include "document/NewDocRequest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "DocTestSupport.h"
 
-#include "Archive.h"
-#include "LanguageResources.h"
-#include "Progress.h"
-#include "TestEnv.h"
-#include "UserFolders.h"
+#include "platform/Archive.h"
+#include "platform/LanguageResources.h"
+#include "platform/Progress.h"
+#include "support/TestEnv.h"
+#include "platform/UserFolders.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "DocTestSupport.h"
 
-#include "TestEnv.h"
-#include "TextStyle.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspText.h"
+#include "support/TestEnv.h"
+#include "objects/TextStyle.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The debugging boxes, the drawing comment bytes, clipboard text blocks and the event pump.
-#include "MyProcs.h"
-#include "TestEnv.h"
-#include "UiService.h"
+#include "foundation/MyProcs.h"
+#include "support/TestEnv.h"
+#include "platform/UiService.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "ErrorLog.h"
-#include "LanguageResources.h"
-#include "TestEnv.h"
-#include "UiService.h"
-#include "UserFolders.h"
+#include "foundation/ErrorLog.h"
+#include "platform/LanguageResources.h"
+#include "support/TestEnv.h"
+#include "platform/UiService.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "MyProcs.h"
-#include "TestEnv.h"
+#include "foundation/MyProcs.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

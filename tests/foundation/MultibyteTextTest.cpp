@@ -1,4 +1,4 @@
-#include "UtilFn.h"
+#include "foundation/UtilFn.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "CommaLocale.h"
-#include "MyProcs.h"
+#include "foundation/MyProcs.h"
 
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "CommaLocale.h"
-#include "Units.h"
+#include "foundation/Units.h"
 
 #include <sstream>
 

@@ -1,8 +1,8 @@
 // Damaged and hostile files of every format: refused with a code, never a crash, and sizes
 // beyond the image limit refused before anything is allocated.
-#include "ImageLimits.h"
+#include "imaging/ImageLimits.h"
 #include "ImagingTestUtil.h"
-#include "LBitmapList.h"
+#include "imaging/LBitmapList.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

@@ -1,7 +1,7 @@
 // Rasterising enhanced metafiles: the size and resolution rule, the records of a page (shapes,
 // text, bitmaps, transforms) and damaged files. Metafiles are made with libUEMF's builders.
 #include "ImagingTestUtil.h"
-#include "LMyBitmap.h"
+#include "imaging/LMyBitmap.h"
 
 #include <gtest/gtest.h>
 #include <uemf.h>

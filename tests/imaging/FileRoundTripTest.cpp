@@ -1,7 +1,7 @@
 // Saving and loading image files: every format at the depths it keeps, resolutions, multi-page
 // TIFF, and saves that fail without touching the file already there.
 #include "ImagingTestUtil.h"
-#include "LBitmapList.h"
+#include "imaging/LBitmapList.h"
 
 #include <QFile>
 

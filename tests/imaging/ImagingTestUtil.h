@@ -1,8 +1,8 @@
 // Bitmaps with known pixels for the imaging tests, and comparisons of what came back.
 #pragma once
 
-#include "LBitmapBase.h"
-#include "TestEnv.h"
+#include "imaging/LBitmapBase.h"
+#include "support/TestEnv.h"
 
 #include <QImage>
 #include <QString>

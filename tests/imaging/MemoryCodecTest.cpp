@@ -1,7 +1,7 @@
 // Images in memory: PNG at the image's own depth with its resolution, PNGs written by other
 // encoders, and the packed DIB of the clipboard.
 #include "ImagingTestUtil.h"
-#include "LMyBitmap.h"
+#include "imaging/LMyBitmap.h"
 
 #include <QBuffer>
 #include <QImageWriter>

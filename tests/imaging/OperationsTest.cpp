@@ -1,7 +1,7 @@
 // The bitmap operations: exact pixel moves, rotation with enlargement, colour changes, and the
 // status callback that reports progress and may abort with the bitmap left as it was.
 #include "ImagingTestUtil.h"
-#include "LMyBitmap.h"
+#include "imaging/LMyBitmap.h"
 
 #include <gtest/gtest.h>
 

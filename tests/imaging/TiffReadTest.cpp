@@ -1,7 +1,7 @@
 // Reading TIFF files written by libtiff itself with every compression a scan may carry, the
 // layouts that go through the RGBA reader, and the resolution units.
 #include "ImagingTestUtil.h"
-#include "LBitmapList.h"
+#include "imaging/LBitmapList.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>

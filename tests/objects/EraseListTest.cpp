@@ -1,6 +1,6 @@
-#include "EraseList.h"
+#include "objects/EraseList.h"
 
-#include "Archive.h"
+#include "platform/Archive.h"
 
 #include "ObjectTestSupport.h"
 

@@ -1,11 +1,11 @@
 // Selection and focus marks as drawn on the screen, and the shapes' outlines.
-#include "FakeHost.h"
+#include "support/FakeHost.h"
 
-#include "DeviceContext.h"
-#include "TranspCircle.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
+#include "platform/DeviceContext.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
 
 #include <QImage>
 

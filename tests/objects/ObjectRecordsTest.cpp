@@ -2,12 +2,12 @@
 // from fixtures, read back, and damaged forms refused.
 #include "ObjectTestSupport.h"
 
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
 
 #include <gtest/gtest.h>
 

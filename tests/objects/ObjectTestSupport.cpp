@@ -1,6 +1,6 @@
 #include "ObjectTestSupport.h"
 
-#include "TranspBaseClass.h"
+#include "objects/TranspBaseClass.h"
 
 QByteArray StoreObject(CTranspBaseClass& object)
 {

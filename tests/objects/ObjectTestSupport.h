@@ -3,9 +3,9 @@
 // user's drag.
 #pragma once
 
-#include "Archive.h"
-#include "DragDrop.h"
-#include "MemBlock.h"
+#include "platform/Archive.h"
+#include "platform/DragDrop.h"
+#include "platform/MemBlock.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,14 +1,14 @@
 // Editing a text box: keys, typed characters, selection, undo, positions from points and
 // indexes, the text clipboard, the mouse and text drag-and-drop.
-#include "FakeHost.h"
-#include "FakeTextMetrics.h"
+#include "support/FakeHost.h"
+#include "support/FakeTextMetrics.h"
 #include "ObjectTestSupport.h"
 
-#include "Clipboard.h"
-#include "DeviceContext.h"
-#include "KeyInput.h"
-#include "MyProcs.h"
-#include "TranspText.h"
+#include "platform/Clipboard.h"
+#include "platform/DeviceContext.h"
+#include "platform/KeyInput.h"
+#include "foundation/MyProcs.h"
+#include "objects/TranspText.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
 // The text field: a text box in a sized frame, with its record, block, clipped drawing,
 // scrolling and the frame's handles.
-#include "FakeHost.h"
-#include "FakeTextMetrics.h"
+#include "support/FakeHost.h"
+#include "support/FakeTextMetrics.h"
 #include "ObjectTestSupport.h"
-#include "RecordingPdfComponent.h"
+#include "support/RecordingPdfComponent.h"
 
-#include "DeviceContext.h"
-#include "KeyInput.h"
-#include "PDFDocumentDriver.h"
-#include "TranspTextField.h"
+#include "platform/DeviceContext.h"
+#include "platform/KeyInput.h"
+#include "pdfwriter/PDFDocumentDriver.h"
+#include "objects/TranspTextField.h"
 
 #include <gtest/gtest.h>
 

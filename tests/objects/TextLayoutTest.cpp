@@ -1,11 +1,11 @@
 // Where a text box puts its lines, cells, rectangles and caret, printed and on the screen,
 // checked through the recording device context with fake metrics; and one real rendering.
-#include "FakeHost.h"
-#include "FakeTextMetrics.h"
+#include "support/FakeHost.h"
+#include "support/FakeTextMetrics.h"
 #include "ObjectTestSupport.h"
 
-#include "DeviceContext.h"
-#include "TranspText.h"
+#include "platform/DeviceContext.h"
+#include "objects/TranspText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The text box's stored forms: the text style, the document record with its field-object
 // rules, the object block, and the PDF form field it drives.
-#include "FakeHost.h"
-#include "FakeTextMetrics.h"
+#include "support/FakeHost.h"
+#include "support/FakeTextMetrics.h"
 #include "ObjectTestSupport.h"
-#include "RecordingPdfComponent.h"
+#include "support/RecordingPdfComponent.h"
 
-#include "PDFDocumentDriver.h"
-#include "TranspText.h"
+#include "pdfwriter/PDFDocumentDriver.h"
+#include "objects/TranspText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // What every object shares: the undo list, focus and selection, the saved position, the
 // clipboard copy and the host's coordinate rules the objects rely on.
-#include "FakeHost.h"
+#include "support/FakeHost.h"
 #include "ObjectTestSupport.h"
 
-#include "Clipboard.h"
-#include "TranspRectangle.h"
+#include "platform/Clipboard.h"
+#include "objects/TranspRectangle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "FakeHost.h"
+#include "support/FakeHost.h"
 
-#include "DeviceContext.h"
-#include "TranspCheckMark.h"
+#include "platform/DeviceContext.h"
+#include "objects/TranspCheckMark.h"
 
 #include <gtest/gtest.h>
 

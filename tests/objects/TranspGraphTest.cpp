@@ -1,16 +1,16 @@
 // Handles and the mouse: hit codes of every class, dragging and sizing, hover cursors and
 // the drag of a copy.
-#include "FakeHost.h"
+#include "support/FakeHost.h"
 #include "ObjectTestSupport.h"
 
-#include "Clipboard.h"
-#include "Cursors.h"
-#include "TranspCheckMark.h"
-#include "TranspCircle.h"
-#include "TranspEllipse.h"
-#include "TranspFreehand.h"
-#include "TranspLine.h"
-#include "TranspRectangle.h"
+#include "platform/Clipboard.h"
+#include "platform/Cursors.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspCircle.h"
+#include "objects/TranspEllipse.h"
+#include "objects/TranspFreehand.h"
+#include "objects/TranspLine.h"
+#include "objects/TranspRectangle.h"
 
 #include <gtest/gtest.h>
 

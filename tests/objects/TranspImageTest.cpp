@@ -1,14 +1,14 @@
 // The picture object: creation from files, DIBs and blocks at the natural size, painting
 // through onto the page, its record and block byte for byte with damaged forms refused,
 // rotation with undo, and the clipboard and drag formats.
-#include "FakeHost.h"
+#include "support/FakeHost.h"
 #include "ObjectTestSupport.h"
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
-#include "Clipboard.h"
-#include "DeviceContext.h"
-#include "LBitmapList.h"
-#include "TranspImage.h"
+#include "platform/Clipboard.h"
+#include "platform/DeviceContext.h"
+#include "imaging/LBitmapList.h"
+#include "objects/TranspImage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // measures for its conversion.
 #include "ObjectTestSupport.h"
 
-#include "FakeTextMetrics.h"
-#include "TransparentEdit.h"
+#include "support/FakeTextMetrics.h"
+#include "objects/TransparentEdit.h"
 
 #include <QBuffer>
 

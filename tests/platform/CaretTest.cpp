@@ -1,7 +1,7 @@
 // The window's caret: hidden at creation, a cumulative hide count, any size, blinking by
 // steps that the window's timer drives, and the areas the window must repaint.
-#include "Caret.h"
-#include "FakeHost.h"
+#include "platform/Caret.h"
+#include "support/FakeHost.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 // The painter back end (printers and PDF pages): the same figures as on the raster device,
 // raster operations that read the page dropped or approximated.
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // GDI's pixel conventions on the raster device context, checked against small pictures:
 // '#' is black, '.' white, 'o' the other colour a case uses.
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QImage>
 

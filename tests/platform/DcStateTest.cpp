@@ -1,6 +1,6 @@
 // The device context's state: selected objects, saved states, origins, device capabilities,
 // and the recording back end that tests of drawing code rely on.
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QImage>
 

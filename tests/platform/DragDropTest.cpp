@@ -1,6 +1,6 @@
-#include "DragDrop.h"
+#include "platform/DragDrop.h"
 
-#include "Clipboard.h"
+#include "platform/Clipboard.h"
 
 #include <QGuiApplication>
 #include <QMimeData>

@@ -1,5 +1,5 @@
 // Fonts: the stored LOGFONT record, the point-font rule and the QFont a LOGFONT draws with.
-#include "DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QFontInfo>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "Archive.h"
-#include "FrameworkDocument.h"
-#include "RecentFiles.h"
-#include "TestEnv.h"
+#include "platform/Archive.h"
+#include "platform/FrameworkDocument.h"
+#include "platform/RecentFiles.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Key presses as the objects receive them: the key-down with its virtual-key code, then one
 // character per UTF-8 byte, and GetKeyState answering from the event in hand.
-#include "KeyInput.h"
+#include "platform/KeyInput.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
-#include "LanguageResources.h"
-#include "TestEnv.h"
-#include "UiService.h"
+#include "platform/LanguageResources.h"
+#include "support/TestEnv.h"
+#include "platform/UiService.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "platform/Progress.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "FrameworkDocument.h"
-#include "RecentFiles.h"
-#include "TestEnv.h"
+#include "platform/FrameworkDocument.h"
+#include "platform/RecentFiles.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,6 +1,6 @@
 // CF_TEXT: UTF-8 with CR LF inside the program, LF on the desktop's clipboard and in drags.
-#include "Clipboard.h"
-#include "DragDrop.h"
+#include "platform/Clipboard.h"
+#include "platform/DragDrop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // Text on the device context: extents that add up, TextOut anchored at the cell's top-left on
 // every back end, turned by the escapement, with opaque backgrounds and the selected font.
-#include "DeviceContext.h"
-#include "FakeTextMetrics.h"
+#include "platform/DeviceContext.h"
+#include "support/FakeTextMetrics.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "FakeTextMetrics.h"
+#include "support/FakeTextMetrics.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // numbers whatever fonts the machine has.
 #pragma once
 
-#include "FontMetrics.h"
+#include "platform/FontMetrics.h"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 // the platform alone; test folders whose library links pdfwriter can include it.
 #pragma once
 
-#include "Dispatch.h"
+#include "pdfwriter/Dispatch.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // states which boxes it expects and nothing ever waits for a user.
 #pragma once
 
-#include "UiService.h"
+#include "platform/UiService.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "TestEnv.h"
+#include "support/TestEnv.h"
 
-#include "LanguageResources.h"
-#include "ProcessState.h"
-#include "UserFolders.h"
+#include "platform/LanguageResources.h"
+#include "platform/ProcessState.h"
+#include "platform/UserFolders.h"
 
 #include <QDir>
 #include <QFile>

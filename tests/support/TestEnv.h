@@ -4,7 +4,7 @@
 // all process-wide state goes back to its start values.
 #pragma once
 
-#include "ScriptedUi.h"
+#include "support/ScriptedUi.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "WidgetUiService.h"
+#include "platform/widgets/WidgetUiService.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // The UI service of the running program: real message boxes over the active window.
 #pragma once
 
-#include "UiService.h"
+#include "platform/UiService.h"
 
 class WidgetUiService final : public UiService {
 public:
