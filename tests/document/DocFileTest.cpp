@@ -588,7 +588,7 @@ TEST(DocFile, MergedObjectsGetTheViewAndTheDocumentsUnitSize)
     EXPECT_EQ(CTranspBaseClass::GetTextunitSize(), doc.GetScale());
 }
 
-TEST(DocFile, TextFieldsAndDroppedObjectsLeaveEveryOtherFieldItsValues)
+TEST(DocFile, TextFieldsComeBackAsTextFieldsWithEveryFieldsValues)
 {
     // Text boxes, a text field and a check mark, with values in two records.
     CKestraneDoc doc;
@@ -626,8 +626,10 @@ TEST(DocFile, TextFieldsAndDroppedObjectsLeaveEveryOtherFieldItsValues)
     back.OnDBMoveOnFirstRecord();
     ASSERT_TRUE(Save(back, Path("fields2.fdc")));
     EXPECT_EQ(testenv::ReadFile(Path("fields2.fdc")), testenv::ReadFile(Path("fields.fdc")));
+}
 
-    // An object on a page the file does not have is dropped with its own field only.
+TEST(DocFile, AnObjectOnAPageTheFileLacksIsDroppedWithItsOwnFieldOnly)
+{
     CKestraneDoc stray;
     AddText(stray, 0, "a");
     AddCheck(stray, 0, true)->SetPage(5);
