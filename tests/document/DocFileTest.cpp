@@ -475,6 +475,14 @@ TEST(DocFile, NewAndOpenedDocumentsAreProposedUnderTheDocumentType)
     opened->OnFileSaveAs();
     EXPECT_EQ(proposals, QList<CString>{Path("first.fdc").toUtf8()});
     EXPECT_EQ(opened->GetPathName(), Path("second.fdc").toUtf8());
+
+    // Save As of a document never saved proposes its title under the document type too.
+    proposals.clear();
+    CDocument* another = docTemplate.OpenDocumentFile(CString());
+    ASSERT_NE(another, nullptr);
+    answer = Path("third.fdc").toUtf8();
+    another->OnFileSaveAs();
+    EXPECT_EQ(proposals, QList<CString>{"Form2.fdc"});
     SetSaveFileNamePrompt({});
 }
 
