@@ -207,6 +207,23 @@ const QImage& CScreenImageCache::Get(const QImage& image)
     return m_copy;
 }
 
+CRect ScreenRepaintArea(const CViewGeometry& g, const CRect& paint)
+{
+    CRect o = paint;
+    o.NormalizeRect();
+    g.ClientToView(&o);
+    const int s = g.scale;
+    if (s > 0) {
+        o = CRect(TruncateTo(o.left, s), TruncateTo(o.top, s), TruncateTo(o.right, s), TruncateTo(o.bottom, s));
+        if (s > 1) {
+            o.right += s;
+            o.bottom += s;
+        }
+    }
+    o.IntersectRect(o, g.SheetViewRect());
+    return o;
+}
+
 void DrawScreen(CDC& dc, const CRect& paint, ScreenPaint& in)
 {
     DEF_TRY
@@ -224,16 +241,7 @@ void DrawScreen(CDC& dc, const CRect& paint, ScreenPaint& in)
     clipRgn.SetRegion(clip);
     dc.SelectClipRgn(&clipRgn);
 
-    // At an enlarging scale whole enlarged pixels are repainted, so partial repaints join.
-    CRect o = pView;
-    if (s > 0) {
-        o = CRect(TruncateTo(o.left, s), TruncateTo(o.top, s), TruncateTo(o.right, s), TruncateTo(o.bottom, s));
-        if (s > 1) {
-            o.right += s;
-            o.bottom += s;
-        }
-    }
-    o.IntersectRect(o, sheet);
+    const CRect o = ScreenRepaintArea(g, p);
 
     CRect w;
     if (in.bitmap && in.bitmap->IsAllocated() && !o.IsRectEmpty()) {
@@ -269,21 +277,25 @@ void DrawScreen(CDC& dc, const CRect& paint, ScreenPaint& in)
                     return q.y - pos.y;
                 });
         } else {
-            const double rx = double(g.screenResolution.x) / std::max(1, in.imageResolution.x);
-            const double ry = double(g.screenResolution.y) / std::max(1, in.imageResolution.y);
+            const int imageDpiX = std::max(1, in.imageResolution.x);
+            const int imageDpiY = std::max(1, in.imageResolution.y);
+            const double rx = double(g.screenResolution.x) / imageDpiX;
+            const double ry = double(g.screenResolution.y) / imageDpiY;
             CRect full(pos, CSize(Round(pixels.width() * rx), Round(pixels.height() * ry)));
             g.PageToView(&full);
             CPoint posv = pos;
             g.PageToView(&posv);
             w.IntersectRect(full, o);
-            // View pixel -> page pixel -> image pixel, one rule for rows and columns.
-            const auto imageOf = [s](int viewOffset, double ratio) {
-                const int page = s > 0 ? viewOffset / s : viewOffset * (s < -1 ? -s : 1);
-                return int(page / ratio);
+            // View pixel -> page (screen) pixel -> image pixel, one rule for rows and columns:
+            // page ÷ (screen dpi ÷ image dpi), truncated, in integers so that whole multiples
+            // land exactly.
+            const auto imageOf = [s](int viewOffset, int imageDpi, int screenDpi) {
+                const long long page = s > 0 ? viewOffset / s : viewOffset * (s < -1 ? -s : 1);
+                return screenDpi > 0 ? int(page * imageDpi / screenDpi) : -1;
             };
             PaintImage(
-                dc, w, pixels, clip, [&](int vx) { return imageOf(vx - posv.x, rx); },
-                [&](int vy) { return imageOf(vy - posv.y, ry); });
+                dc, w, pixels, clip, [&](int vx) { return imageOf(vx - posv.x, imageDpiX, g.screenResolution.x); },
+                [&](int vy) { return imageOf(vy - posv.y, imageDpiY, g.screenResolution.y); });
             erased = ErasedRegion(in.erased, [&](CRect r) {
                 g.PageToView(&r);
                 return CRect(Round(r.left * rx), Round(r.top * ry), Round(r.right * rx), Round(r.bottom * ry));

@@ -52,6 +52,10 @@ struct ScreenPaint {
     CScreenImageCache* imageCache = nullptr;
 };
 
+// The view rectangle a paint of a client rectangle covers: at an enlarging scale widened to
+// whole enlarged pixels, so that partial repaints join; limited to the sheet.
+CRect ScreenRepaintArea(const CViewGeometry& geometry, const CRect& paint);
+
 // dc draws on a raster image; its logical pixels are view pixels (viewport origin at minus
 // the scroll position, plus wherever the image sits in the client area). paint is the client
 // rectangle to repaint.
