@@ -253,11 +253,8 @@ namespace {
 
 TEST(ScreenDrawing, AChangedImageIsConvertedAgain)
 {
-    QImage white(100, 100, QImage::Format_Mono);
-    white.fill(1);
     ViewFixture f(CellImage(100, 100, QImage::Format_RGB888), 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(30, 40));
-    f.page->m_Bitmap.SetImage(white.convertToFormat(QImage::Format_RGB888), 300, 300);
     f.page->m_Bitmap.SetImage(CellImage(100, 100, QImage::Format_RGB888).mirrored(true, false), 300, 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(69, 40));
 }
