@@ -2,13 +2,11 @@
 // view: at 100 % outside form view, at scale 1 in form view and fitted to the window. Each is
 // printed beside one QPainter::drawImage of the same page area scaled to the same target, the
 // yardstick the view's own nearest-neighbour paint is held to.
+#include "BenchResources.h"
 #include "document/KestraneDoc.h"
-#include "platform/LanguageResources.h"
 #include "view/widget/KestraneView.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -129,8 +127,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString dir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    if (!LoadLanguageResources(QDir(dir).filePath(QStringLiteral("../bin/") + kLanguageResourceFile)))
+    if (!LoadBenchLanguageResources(argv[0]))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -135,6 +135,15 @@ CPoint COverlayTool::ToClient(CPoint view) const
     return view;
 }
 
+std::vector<CPoint> COverlayTool::ToClient(const std::vector<CPoint>& view) const
+{
+    std::vector<CPoint> points;
+    points.reserve(view.size());
+    for (CPoint p : view)
+        points.push_back(ToClient(p));
+    return points;
+}
+
 QRegion COverlayTool::Region() const
 {
     OverlayFigures figures;
@@ -238,14 +247,7 @@ void CDrawFreehand::RemovePoints()
     Update([&] { m_points.clear(); });
 }
 
-std::vector<CPoint> CDrawFreehand::GetPoints() const
-{
-    std::vector<CPoint> points;
-    points.reserve(m_points.size());
-    for (CPoint p : m_points)
-        points.push_back(ToClient(p));
-    return points;
-}
+std::vector<CPoint> CDrawFreehand::GetPoints() const { return ToClient(m_points); }
 
 void CDrawFreehand::AppendFigures(OverlayFigures& out) const
 {
@@ -581,14 +583,7 @@ void CDrawPolygon::RemovePoints()
     });
 }
 
-std::vector<CPoint> CDrawPolygon::GetPoints() const
-{
-    std::vector<CPoint> points;
-    points.reserve(m_points.size());
-    for (CPoint p : m_points)
-        points.push_back(ToClient(p));
-    return points;
-}
+std::vector<CPoint> CDrawPolygon::GetPoints() const { return ToClient(m_points); }
 
 void CDrawPolygon::AppendFigures(OverlayFigures& out) const
 {

@@ -61,6 +61,7 @@ protected:
     void SetHost(CToolHost* host) { m_host = host; }
     CPoint ToView(CPoint client) const;
     CPoint ToClient(CPoint view) const;
+    std::vector<CPoint> ToClient(const std::vector<CPoint>& view) const;
     // Runs a change of the figures and repaints where they were and where they are now.
     template <typename Change> void Update(Change&& change)
     {

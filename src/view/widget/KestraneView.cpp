@@ -546,6 +546,25 @@ void CKestraneView::focusOutEvent(QFocusEvent* event)
 // Mouse: the tools' gestures and the zoom. Objects, reference points, the base point and the
 // eraser come with the editing on the page.
 
+CDrawTool* CKestraneView::BandTool(int mode)
+{
+    switch (mode) {
+    case MODE_RECTANGLE:
+    case MODE_SELECT:
+        return &m_RectTool;
+    case MODE_CIRCLE:
+        return &m_CircleTool;
+    case MODE_ELLIPSE:
+        return &m_EllipseTool;
+    case MODE_LINE:
+        return &m_LineTool;
+    case MODE_FREEHAND:
+        return &m_FreehandTool;
+    default:
+        return nullptr;
+    }
+}
+
 void CKestraneView::OnLButtonDown(unsigned, CPoint point)
 {
     DEF_TRY
@@ -559,6 +578,12 @@ void CKestraneView::OnLButtonDown(unsigned, CPoint point)
     CPoint p = point;
     ClientToPage(&p);
     PageToClient(&p);
+    if (CDrawTool* band = BandTool(ProgramMode())) {
+        // One-pixel bands; the zoom rectangle below takes a wider pen.
+        m_RectTool.SetPenWidth(1);
+        band->MouseDown(this, &p);
+        return;
+    }
     switch (ProgramMode()) {
     case MODE_ZOOMIN:
         m_RectTool.SetPenWidth(2);
@@ -574,23 +599,6 @@ void CKestraneView::OnLButtonDown(unsigned, CPoint point)
     case MODE_COLCORRECTIONA:
     case MODE_COLCORRECTIONB:
         m_CropTool.MouseDown(&p);
-        break;
-    case MODE_RECTANGLE:
-    case MODE_SELECT:
-        m_RectTool.SetPenWidth(1);
-        m_RectTool.MouseDown(this, &p);
-        break;
-    case MODE_CIRCLE:
-        m_CircleTool.MouseDown(this, &p);
-        break;
-    case MODE_ELLIPSE:
-        m_EllipseTool.MouseDown(this, &p);
-        break;
-    case MODE_LINE:
-        m_LineTool.MouseDown(this, &p);
-        break;
-    case MODE_FREEHAND:
-        m_FreehandTool.MouseDown(this, &p);
         break;
     case MODE_POLYGON: {
         if (!m_PolygonTool.IsStarted()) {
@@ -620,6 +628,10 @@ void CKestraneView::OnMouseMove(unsigned, CPoint point)
     CPoint p = point;
     ClientToPage(&p);
     PageToClient(&p);
+    if (CDrawTool* band = BandTool(ProgramMode())) {
+        band->MouseMove(&p);
+        return;
+    }
     switch (ProgramMode()) {
     case MODE_ZOOMIN:
         if (m_bLButtonDown) {
@@ -631,22 +643,6 @@ void CKestraneView::OnMouseMove(unsigned, CPoint point)
     case MODE_COLCORRECTIONA:
     case MODE_COLCORRECTIONB:
         m_CropTool.MouseMove(&p);
-        break;
-    case MODE_RECTANGLE:
-    case MODE_SELECT:
-        m_RectTool.MouseMove(&p);
-        break;
-    case MODE_CIRCLE:
-        m_CircleTool.MouseMove(&p);
-        break;
-    case MODE_ELLIPSE:
-        m_EllipseTool.MouseMove(&p);
-        break;
-    case MODE_LINE:
-        m_LineTool.MouseMove(&p);
-        break;
-    case MODE_FREEHAND:
-        m_FreehandTool.MouseMove(&p);
         break;
     case MODE_POLYGON:
         m_PolygonTool.MouseMove(&p);
@@ -672,6 +668,9 @@ void CKestraneView::OnLButtonUp(unsigned, CPoint point)
         return;
     m_bLButtonDown = false;
     CRect r;
+    // The band becomes an object or a selection with the editing on the page.
+    if (CDrawTool* band = BandTool(ProgramMode()); band && band->IsDrawing())
+        band->MouseUp(&r);
     switch (ProgramMode()) {
     case MODE_ZOOMIN: {
         m_RectTool.MouseUp(&r);
@@ -691,28 +690,6 @@ void CKestraneView::OnLButtonUp(unsigned, CPoint point)
     case MODE_COLCORRECTIONA:
     case MODE_COLCORRECTIONB:
         m_CropTool.MouseUp();
-        break;
-    case MODE_RECTANGLE:
-    case MODE_SELECT:
-        // The rectangle becomes an object or a selection with the editing on the page.
-        if (m_RectTool.IsDrawing())
-            m_RectTool.MouseUp(&r);
-        break;
-    case MODE_CIRCLE:
-        if (m_CircleTool.IsDrawing())
-            m_CircleTool.MouseUp(&r);
-        break;
-    case MODE_ELLIPSE:
-        if (m_EllipseTool.IsDrawing())
-            m_EllipseTool.MouseUp(&r);
-        break;
-    case MODE_LINE:
-        if (m_LineTool.IsDrawing())
-            m_LineTool.MouseUp(&r);
-        break;
-    case MODE_FREEHAND:
-        if (m_FreehandTool.IsDrawing())
-            m_FreehandTool.MouseUp(&r);
         break;
     default:
         break;

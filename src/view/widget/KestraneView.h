@@ -196,6 +196,8 @@ private:
     OverlayFigures OverlayFiguresNow() const;
     // The parts of the overlay that sit on client pixels rather than on the page.
     QRegion ClientOverlayRegion() const;
+    // The rubber band of an object mode or the selection; null for the other modes.
+    CDrawTool* BandTool(int mode);
     int ProgramMode() const { return m_pProgramMode ? *m_pProgramMode : 0; }
 
     int* m_pProgramMode;
