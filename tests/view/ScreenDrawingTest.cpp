@@ -26,10 +26,16 @@ struct SamplingCase {
 
 // Which image pixel the view shows at a client point: in form view the page pixel itself;
 // outside it the page pixel is a screen pixel, and the image pixel is page × 300 ÷ 96.
-QRgb Expected(const SamplingCase& c, int cx, int cy, int imageW, int imageH)
+QRgb Expected(const SamplingCase& c, int cx, int cy, int imageW, int imageH, QRgb background)
 {
     const int vx = cx + c.scroll.x;
     const int vy = cy + c.scroll.y;
+    // The sheet: 2550 x 3300 printer pixels at 300 dpi, page pixels at 300 or 96 dpi.
+    const int sheetW = c.formView ? 2550 : 816;
+    const int sheetH = c.formView ? 3300 : 1056;
+    if (vx >= (c.scale > 0 ? sheetW * c.scale : sheetW / -c.scale) ||
+        vy >= (c.scale > 0 ? sheetH * c.scale : sheetH / -c.scale))
+        return background;
     int px = ViewToPageAt(vx, c.scale);
     int py = ViewToPageAt(vy, c.scale);
     if (!c.formView) {
@@ -68,13 +74,14 @@ TEST(ScreenDrawing, SampledPixelsAreTheImagePixelsTheMappingNames)
             f.ScrollTo(c.scroll);
             ASSERT_EQ(f.view->GetScrollPosition(), c.scroll);
             const QImage shot = f.Render();
+            const QRgb background = f.view->viewport()->palette().color(QPalette::Button).rgb();
             int mismatches = 0;
             for (int y = 0; y < shot.height(); y += 3)
                 for (int x = 0; x < shot.width(); x += 3)
-                    if (shot.pixel(x, y) != Expected(c, x, y, w, h) && ++mismatches < 4)
+                    if (shot.pixel(x, y) != Expected(c, x, y, w, h, background) && ++mismatches < 4)
                         ADD_FAILURE() << "scale " << c.scale << " form view " << c.formView << " at " << x << ","
                                       << y << std::hex << ": " << shot.pixel(x, y) << " expected "
-                                      << Expected(c, x, y, w, h);
+                                      << Expected(c, x, y, w, h, background);
             EXPECT_EQ(mismatches, 0) << "scale " << c.scale << " form view " << c.formView;
         }
     }

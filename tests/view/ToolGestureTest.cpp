@@ -300,3 +300,38 @@ TEST_F(ToolGesture, AReferenceMarkerDragged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolGesture, AScrollAtAnEnlargingScaleJoinsWithoutSeams)
+{
+    f.view->SetViewScale(5);
+    Screen();
+    for (CPoint scroll : {CPoint(7, 0), CPoint(7, 13), CPoint(2, 13), CPoint(2, 1)}) {
+        f.ScrollTo(scroll);
+        EXPECT_EQ(Screen(), f.Render()) << scroll.x << "," << scroll.y;
+    }
+}
+
+TEST_F(ToolGesture, TheCaretIsPaintedInverted)
+{
+    f.view->Caret().Create(2, 12);
+    f.view->Caret().SetPos(CPoint(30, 40));
+    f.view->Caret().Show();
+    QImage shot = Screen();
+    ExpectInverted(shot, {{30, 40}, {31, 51}});
+    ExpectUnchanged(shot, {{32, 40}, {30, 52}});
+    f.view->Caret().Hide();
+    EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(ToolGesture, ASingleClickMakesNoFreehandStroke)
+{
+    f.relay.mode = MODE_FREEHAND;
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, {40, 40});
+    EXPECT_EQ(f.view->FreehandTool().GetPoints(), std::vector<CPoint>{CPoint(40, 40)});
+    EXPECT_TRUE(f.view->FreehandTool().IsEmpty());
+    EXPECT_EQ(Screen(), before);
+}
+
+} // namespace

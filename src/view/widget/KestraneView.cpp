@@ -412,10 +412,32 @@ void CKestraneView::scrollContentsBy(int dx, int dy)
     if (m_bSettingBars || (dx == 0 && dy == 0))
         return;
     viewport()->scroll(dx, dy);
+    // The strips the blit exposed are repainted from whole enlarged pixels, so that a scroll
+    // that is not a multiple of the scale joins the blitted part without a seam.
+    const QRect client = viewport()->rect();
+    if (dx != 0)
+        viewport()->update(WidenToEnlargedPixels(dx > 0 ? QRect(0, 0, dx, client.height())
+                                                        : QRect(client.width() + dx, 0, -dx, client.height())));
+    if (dy != 0)
+        viewport()->update(WidenToEnlargedPixels(dy > 0 ? QRect(0, 0, client.width(), dy)
+                                                        : QRect(0, client.height() + dy, client.width(), -dy)));
     if (!clientOverlay.isEmpty())
         viewport()->update(clientOverlay.translated(dx, dy) + clientOverlay);
     if (Caret().Exists())
         Caret().SetPos(CPoint(Caret().GetPos().x + dx, Caret().GetPos().y + dy));
+}
+
+QRect CKestraneView::WidenToEnlargedPixels(const QRect& client) const
+{
+    const int s = m_geometry.scale;
+    if (s <= 1 || client.isEmpty())
+        return client;
+    // View coordinates are never negative here, so dividing truncates downwards.
+    const int left = (client.left() + m_geometry.scroll.x) / s * s - m_geometry.scroll.x;
+    const int top = (client.top() + m_geometry.scroll.y) / s * s - m_geometry.scroll.y;
+    const int right = (client.right() + 1 + m_geometry.scroll.x + s - 1) / s * s - m_geometry.scroll.x;
+    const int bottom = (client.bottom() + 1 + m_geometry.scroll.y + s - 1) / s * s - m_geometry.scroll.y;
+    return QRect(left, top, right - left, bottom - top);
 }
 
 void CKestraneView::resizeEvent(QResizeEvent* event)
@@ -455,7 +477,8 @@ void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
 QImage CKestraneView::RenderClientArea(const QRect& client)
 {
     QImage image(client.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    // Beyond the sheet the window shows its background, the colour of buttons.
+    image.fill(viewport()->palette().color(QPalette::Button));
     if (client.isEmpty())
         return image;
     SyncClientSize();

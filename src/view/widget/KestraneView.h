@@ -192,6 +192,8 @@ private:
     void ApplyPageStep(Qt::Orientation orientation, int action);
     void SetScrollPosition(CPoint position);
     void SyncClientSize();
+    // A client rectangle grown to the whole enlarged pixels it cuts.
+    QRect WidenToEnlargedPixels(const QRect& client) const;
     // The figures of every tool, in the order they are drawn.
     OverlayFigures OverlayFiguresNow() const;
     // The parts of the overlay that sit on client pixels rather than on the page.
