@@ -118,10 +118,5 @@ BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
 // puts in bin/ beside bench/.
 int main(int argc, char** argv)
 {
-    if (!LoadBenchLanguageResources(argv[0]))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithResources(argc, argv);
 }
