@@ -43,6 +43,14 @@ TEST(KestraneView, CurrentResolutionFollowsTheFormView)
     EXPECT_EQ(ui.Check(), 0);
 }
 
+TEST(KestraneView, APageWithoutImageHasTheDocumentsScreenResolution)
+{
+    ViewFixture f(QImage(), 300);
+    EXPECT_EQ(f.view->GetCurrentResolution(), f.doc.GetScreenResolution());
+    CKestraneView alone;
+    EXPECT_EQ(alone.GetCurrentResolution(), CPoint(96, 96));
+}
+
 TEST(KestraneView, FormViewToggleKeepsThePercentage)
 {
     ViewFixture f(CellImage(100, 100), 300);

@@ -191,7 +191,9 @@ double CKestraneView::GetFontScaleFactor() const
 CPoint CKestraneView::GetCurrentResolution() const
 {
     DEF_TRY
-    return m_bFormView ? m_pages.Resolution(m_nCurrentPage) : m_geometry.screenResolution;
+    const CPoint res = m_bFormView ? m_pages.Resolution(m_nCurrentPage) : m_geometry.screenResolution;
+    // Without a document the page has the screen's resolution.
+    return res.x > 0 && res.y > 0 ? res : m_geometry.screenResolution;
     DEF_CATCH("CKestraneView::GetCurrentResolution")
     return CPoint();
 }
@@ -210,11 +212,7 @@ CRect CKestraneView::GetImageRect() const
 void CKestraneView::UpdatePrinterSettings()
 {
     DEF_TRY
-    CPoint res = GetCurrentResolution();
-    // Without a document the page has the screen's resolution.
-    if (res.x <= 0 || res.y <= 0)
-        res = m_geometry.screenResolution;
-    m_geometry.currentResolution = res;
+    m_geometry.currentResolution = GetCurrentResolution();
     m_geometry.docScale = m_pages.Scale();
     CViewRelay& relay = ViewRelay();
     m_geometry.SetPrinterSheet({relay.GetPrinterResolution(), relay.GetPrinterPageSize(), relay.GetPrinterOffset(),
@@ -474,6 +472,15 @@ void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
     ::DrawScreen(*dc, paint, in);
 }
 
+void CKestraneView::OnPrepareDC(CDC* dc, bool printing)
+{
+    // On the screen the cross-hair is part of the paint; a print must not carry it along.
+    if (printing)
+        m_CrossLineTool.Kill();
+    else
+        dc->OffsetViewportOrg(-m_geometry.scroll.x, -m_geometry.scroll.y);
+}
+
 QImage CKestraneView::RenderClientArea(const QRect& client)
 {
     QImage image(client.size(), QImage::Format_RGB32);
@@ -483,9 +490,11 @@ QImage CKestraneView::RenderClientArea(const QRect& client)
         return image;
     SyncClientSize();
     CImageDC dc(image, m_geometry.screenResolution.x, m_geometry.screenResolution.y);
-    // Logical pixels are view pixels while the page is painted, client pixels for the overlays.
-    dc.SetViewportOrg(-(m_geometry.scroll.x + client.left()), -(m_geometry.scroll.y + client.top()));
+    // The image holds the client rectangle: its origin is the rectangle's top-left.
+    dc.SetViewportOrg(-client.left(), -client.top());
+    OnPrepareDC(&dc, false);
     DrawScreen(&dc, CRect(client.left(), client.top(), client.left() + client.width(), client.top() + client.height()));
+    // The overlays are drawn in client pixels.
     dc.SetViewportOrg(-client.left(), -client.top());
     DrawOverlayFigures(dc, OverlayFiguresNow());
     if (Caret().IsDrawn()) {

@@ -134,6 +134,10 @@ public:
     // ---- Drawing. The paint of a client rectangle as it appears in the window, overlays
     // included; the window's paint event shows exactly this.
     QImage RenderClientArea(const QRect& client);
+    // Screen DCs get logical pixels that are view pixels (their viewport origin moves by minus
+    // the scroll position); a print removes the cross-hair.
+    void OnPrepareDC(CDC* dc, bool printing);
+    // dc's logical pixels are view pixels; paint is the client rectangle to repaint.
     void DrawScreen(CDC* dc, const CRect& paint);
 
     // ---- The tools.
