@@ -55,7 +55,7 @@ void SampleRows(QImage& target, const QRect& dest, const QImage& source, const s
         }
         for (int x = 0; x < width; ++x) {
             const int sx = columns[size_t(x)];
-            out[x] = sx >= 0 ? in[sx] | 0xFF000000u : kWhitePixel;
+            out[x] = sx >= 0 ? in[sx] : kWhitePixel;
         }
     }
 }
@@ -198,7 +198,7 @@ QRegion ToDevice(const CDC& dc, const CRect& logical) { return QRegion(ToQRect(d
 
 const QImage& CScreenImageCache::Get(const QImage& image)
 {
-    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+    if (image.format() == QImage::Format_RGB32)
         return image;
     if (m_copy.isNull() || m_key != image.cacheKey()) {
         m_copy = image.convertToFormat(QImage::Format_RGB32);
@@ -245,12 +245,8 @@ void DrawScreen(CDC& dc, const CRect& paint, ScreenPaint& in)
 
     CRect w;
     if (in.bitmap && in.bitmap->IsAllocated() && !o.IsRectEmpty()) {
-        const QImage& source = in.imageCache ? in.imageCache->Get(in.bitmap->Image())
-                                             : in.bitmap->Image();
-        const QImage converted = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-                                     ? QImage()
-                                     : source.convertToFormat(QImage::Format_RGB32);
-        const QImage& pixels = converted.isNull() ? source : converted;
+        CScreenImageCache once;
+        const QImage& pixels = (in.imageCache ? *in.imageCache : once).Get(in.bitmap->Image());
         CPoint pos = in.imagePos;
         g.UnitToPage(&pos);
         QRegion erased;

@@ -14,8 +14,8 @@ class CDC;
 class CViewGeometry;
 class LBitmapBase;
 
-// The page image as the screen paint reads it: 32 bits per pixel. Bilevel, indexed and
-// 24-bit images are converted once and the copy kept until the image changes.
+// The page image as the screen paint reads it: 32 bits per pixel. Bilevel, indexed, 24-bit
+// and other images are converted once and the copy kept until the image changes.
 class CScreenImageCache {
 public:
     const QImage& Get(const QImage& image);
