@@ -175,10 +175,14 @@ void CDrawTool::MouseMove(CPoint* p)
 {
     if (!m_bDrawing)
         return;
-    Update([&] {
+    const auto move = [&] {
         DrawTo(p);
         m_current = ToView(*p);
-    });
+    };
+    if (DrawToRepaintsItself())
+        move();
+    else
+        Update(move);
 }
 
 void CDrawTool::MouseUp(CRect* out)

@@ -96,6 +96,8 @@ protected:
     virtual void DrawBegin(CPoint* p);
     virtual void DrawTo(CPoint* p);
     virtual void DrawEnd();
+    // True when DrawTo repaints what it changed, so that a move need not repaint the figure.
+    virtual bool DrawToRepaintsItself() const { return false; }
     // The band between two client points.
     virtual void AppendBand(OverlayFigures& out, CPoint start, CPoint current) const = 0;
 
@@ -147,6 +149,7 @@ protected:
     void DrawBegin(CPoint* p) override;
     void DrawTo(CPoint* p) override;
     void DrawEnd() override;
+    bool DrawToRepaintsItself() const override { return true; }
     void AppendBand(OverlayFigures&, CPoint, CPoint) const override {}
 
 private:

@@ -335,3 +335,24 @@ TEST_F(ToolGesture, ASingleClickMakesNoFreehandStroke)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToolGesture, AFreehandMoveRepaintsOnlyItsNewPiece)
+{
+    f.relay.mode = MODE_FREEHAND;
+    Press({20, 20});
+    Move({100, 20});
+    TakePainted();
+    Move({100, 100});
+    const QRegion painted = TakePainted();
+    EXPECT_TRUE(painted.contains(QPoint(100, 60)));
+    EXPECT_FALSE(painted.contains(QPoint(60, 20))) << "the stroke drawn before stays as it is";
+    const QImage shot = Screen();
+    ExpectInverted(shot, {{60, 20}, {100, 60}});
+    Release({100, 100});
+    EXPECT_EQ(f.view->FreehandTool().GetPoints(), (std::vector<CPoint>{{20, 20}, {100, 20}, {100, 100}}));
+    EXPECT_EQ(Screen(), before);
+}
+
+} // namespace
