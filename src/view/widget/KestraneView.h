@@ -238,5 +238,5 @@ private:
     bool m_bSettingBars = false;
 };
 
-// What a paint of the view does with the objects' failure convention, for the table.
+// The view behind an object's host, as the conversion table's entries reach it.
 CKestraneView* KSView(CViewHost* view);
