@@ -175,7 +175,9 @@ void DrawGrid(CDC& dc, const CViewGeometry& g, const CRect& o, CSize step)
         g.PageToView(&p);
         return p.y;
     };
-    const std::vector<int> xs = GridCoordinates(b.left / step.cx, b.right / step.cx, mapX);
+    std::vector<int> xs = GridCoordinates(b.left / step.cx, b.right / step.cx, mapX);
+    // Both ends are included, so a line may fall just beyond the repaint area.
+    std::erase_if(xs, [&](int x) { return x < o.left || x >= o.right; });
     const std::vector<int> ys = GridCoordinates(b.top / step.cy, b.bottom / step.cy, mapY);
     // Neighbouring dots of a row are filled as one run.
     for (int y : ys) {
