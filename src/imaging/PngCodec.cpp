@@ -28,6 +28,50 @@ constexpr int kZRle = 3;
 constexpr int kContinuousLevel = 1;
 constexpr int kIndexedLevel = 2;
 
+// The most a deflate stream can grow is about 1032 to 1 (a 258-byte match in two bits), so a
+// header whose rows need more than that from the bytes present is refused before anything is
+// allocated; small pictures have some room for their chunks' overhead.
+constexpr qint64 kDeflateRatio = 1032;
+constexpr qint64 kFreeBytes = qint64(1) << 16;
+
+bool ClaimFitsTheBytes(const spng_ihdr& ihdr, qint64 size)
+{
+    const int channels = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR           ? 3
+                         : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4
+                         : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                                : 1;
+    const qint64 bits = qint64(channels) * ihdr.bit_depth;
+    // Interlaced passes hold every pixel once, plus filter bytes and padding left out here.
+    const qint64 stream = ihdr.interlace_method ? qint64(ihdr.width) * ihdr.height * bits / 8
+                                                : ((qint64(ihdr.width) * bits + 7) / 8 + 1) * ihdr.height;
+    return stream <= kDeflateRatio * size + kFreeBytes;
+}
+
+// A tRNS chunk that makes some pixel less than opaque: a palette entry below 255, or any grey or
+// colour key (the key's pixels may be anywhere).
+bool HasTransparency(spng_ctx* ctx, const spng_ihdr& ihdr)
+{
+    spng_trns trns{};
+    if (spng_get_trns(ctx, &trns) != 0)
+        return false;
+    if (ihdr.color_type != SPNG_COLOR_TYPE_INDEXED)
+        return ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR;
+    for (uint32_t i = 0; i < trns.n_type3_entries && i < 256; ++i)
+        if (trns.type3_alpha[i] != 255)
+            return true;
+    return false;
+}
+
+// libspng's RGBA bytes to the image's 32-bit pixels, in place.
+void RgbaToArgb(uchar* row, int width)
+{
+    auto* argb = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        const uchar* p = row + 4 * x;
+        argb[x] = qRgba(p[0], p[1], p[2], p[3]);
+    }
+}
+
 int BppFor(const spng_ihdr& ihdr)
 {
     switch (ihdr.color_type) {
@@ -110,13 +154,22 @@ int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData
         return IMG_ERROR_NO_MEMORY;
     spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
     spng_set_image_limits(ctx.get(), uint32_t(kMaxImageDimension), uint32_t(kMaxImageDimension));
+    // A damaged checksum anywhere up to IEND refuses the file, as libspng's strict mode says.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     if (spng_set_png_buffer(ctx.get(), data, size_t(size)) != 0)
         return IMG_ERROR_FILE_DAMAGED;
     spng_ihdr ihdr{};
     if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0)
         return rc == SPNG_ESIGNATURE ? IMG_ERROR_FILE_FORMAT : IMG_ERROR_FILE_DAMAGED;
-
-    const int bpp = BppFor(ihdr);
+    // With a transparency chunk libspng gives the pixels with their alpha, which only the
+    // 32-bit depth keeps.
+    const bool transparent = HasTransparency(ctx.get(), ihdr);
+    const int bpp = transparent ? 32 : BppFor(ihdr);
+    const int format = transparent ? SPNG_FMT_RGBA8 : SPNG_FMT_PNG;
+    if (const int rc = CheckImageSize(ihdr.width, ihdr.height, bpp); rc != IMG_SUCCESS)
+        return rc;
+    if (!ClaimFitsTheBytes(ihdr, size))
+        return IMG_ERROR_FILE_DAMAGED;
     QImage image;
     if (const int rc = AllocateImage(ihdr.width, ihdr.height, bpp, image); rc != IMG_SUCCESS)
         return rc;
@@ -124,50 +177,59 @@ int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData
         image.setColorTable(TableFor(ctx.get(), ihdr, bpp));
 
     size_t imageSize = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &imageSize) != 0)
+    if (spng_decoded_image_size(ctx.get(), format, &imageSize) != 0)
         return IMG_ERROR_FILE_DAMAGED;
     const size_t rowSize = imageSize / ihdr.height;
-    const bool inPlace = DecodesInPlace(ihdr);
+    const bool inPlace = transparent || DecodesInPlace(ihdr);
     // Interlaced images come back in passes that each fill part of every row, so the raw rows
-    // must all live until the end.
+    // must all live until the end; other rows are converted as they arrive.
+    const bool allRows = !inPlace && ihdr.interlace_method;
     QByteArray raw;
     if (!inPlace) {
-        if (const int rc = CheckImageSize(qint64(rowSize), ihdr.height, 8); rc != IMG_SUCCESS)
+        if (const int rc = CheckImageSize(qint64(rowSize), allRows ? ihdr.height : 1, 8); rc != IMG_SUCCESS)
             return rc;
-        raw = QByteArray(qsizetype(imageSize), '\0');
-    } else if (ihdr.interlace_method) {
-        image.fill(0);
+        raw = QByteArray(qsizetype(allRows ? imageSize : rowSize), '\0');
     }
-    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+    const int flags = SPNG_DECODE_PROGRESSIVE | (transparent ? SPNG_DECODE_TRNS : 0);
+    if (spng_decode_image(ctx.get(), nullptr, 0, format, flags) != 0)
         return IMG_ERROR_FILE_DAMAGED;
 
+    auto* rawRows = reinterpret_cast<uchar*>(raw.data());
     const qint64 passes = ihdr.interlace_method ? 7 : 1;
     int rc = 0;
-    do {
+    for (;;) {
         spng_row_info info{};
-        if (spng_get_row_info(ctx.get(), &info) != 0)
+        // The end of the image may come with the row info of a pass that has no rows left.
+        if ((rc = spng_get_row_info(ctx.get(), &info)) != 0)
             break;
-        uchar* row = inPlace ? image.scanLine(int(info.row_num))
-                             : reinterpret_cast<uchar*>(raw.data()) + rowSize * info.row_num;
+        uchar* row = inPlace ? image.scanLine(int(info.row_num)) : rawRows + (allRows ? rowSize * info.row_num : 0);
         rc = spng_decode_row(ctx.get(), row, rowSize);
+        if (rc == 0 || rc == SPNG_EOI) {
+            if (!inPlace && !allRows)
+                ConvertRow(ihdr, row, image.scanLine(int(info.row_num)), int(ihdr.width));
+        }
         const int go = status.Report(qint64(info.pass) * ihdr.height + info.row_num + 1, passes * ihdr.height);
         if (go != IMG_SUCCESS)
             return go;
-    } while (rc == 0);
-    if (rc != SPNG_EOI)
+        if (rc != 0)
+            break;
+    }
+    if (rc != SPNG_EOI || spng_decode_chunks(ctx.get()) != 0)
         return IMG_ERROR_FILE_DAMAGED;
 
-    if (!inPlace)
-        for (uint32_t y = 0; y < ihdr.height; ++y)
-            ConvertRow(ihdr, reinterpret_cast<const uchar*>(raw.constData()) + rowSize * y, image.scanLine(int(y)),
-                       int(ihdr.width));
+    for (uint32_t y = 0; y < ihdr.height && (allRows || transparent); ++y) {
+        if (transparent)
+            RgbaToArgb(image.scanLine(int(y)), int(ihdr.width));
+        else
+            ConvertRow(ihdr, rawRows + rowSize * y, image.scanLine(int(y)), int(ihdr.width));
+    }
 
     spng_phys phys{};
     const bool metric = spng_get_phys(ctx.get(), &phys) == 0 && phys.unit_specifier == 1;
     out.image = std::move(image);
     out.bitsPerPixel = bpp;
-    out.xResolution = metric ? pix::DpiFromPpm(phys.ppu_x) : 0;
-    out.yResolution = metric ? pix::DpiFromPpm(phys.ppu_y) : 0;
+    out.xResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_x)) : 0;
+    out.yResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_y)) : 0;
     return IMG_SUCCESS;
 }
 
