@@ -5,10 +5,14 @@
 #include "RasterFixtures.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
+#include "imaging/PixelHelpers.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <spng.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -187,6 +191,54 @@ TEST(HostileFiles, SoundFilesNearTheBoundsStillLoad)
     rle += row.repeated(7016) + QByteArray("\x00\x01", 2);
     ASSERT_EQ(bitmap.LoadMemory(fixtures::BmpFile(rle, 48)), IMG_SUCCESS);
     EXPECT_EQ(bitmap.Image().pixel(4959, 0), qRgb(255, 255, 255));
+}
+
+// Clean forms are encoded at least as small as the usual writer settings (zlib level 6 with
+// adaptive filters), and every kind of page comes back with the same pixels.
+TEST(PngSettings, CleanFormsAreNoLargerThanTheUsualSettings)
+{
+    // Rules and words of a form on white paper, in grey and in black and white.
+    LBitmapBase forms[2];
+    for (const int bpp : {8, 1}) {
+        LBitmapBase& form = forms[bpp == 1];
+        ASSERT_EQ(form.Create(620, 877, bpp), IMG_SUCCESS);
+        ASSERT_EQ(form.Fill(RGB(255, 255, 255)), IMG_SUCCESS);
+        QImage image = form.Image();
+        for (int y = 100; y < 800; y += 40)
+            for (int x = 60; x < 560; ++x)
+                image.setPixel(x, y, x % 97 < 60 ? 0 : bpp == 8 ? 200 : 1);
+        form = LBitmapBase(BitmapData{image, bpp, 300, 300});
+    }
+
+    for (LBitmapBase* bitmap : {&forms[0], &forms[1]}) {
+        const int bpp = bitmap->GetBitsPerPixel();
+        SCOPED_TRACE(bpp);
+        QByteArray ours;
+        ASSERT_EQ(bitmap->SaveMemory(ours, IMG_FORMAT_PNG, 0), IMG_SUCCESS);
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 6);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL);
+        spng_ihdr ihdr{uint32_t(bitmap->GetWidth()), uint32_t(bitmap->GetHeight()), uint8_t(bpp), 0, 0, 0, 0};
+        spng_set_ihdr(ctx, &ihdr);
+        spng_phys phys{pix::PpmFromDpi(300), pix::PpmFromDpi(300), 1};
+        spng_set_phys(ctx, &phys);
+        const QImage& pixels = bitmap->Image();
+        QByteArray packed;
+        for (int y = 0; y < pixels.height(); ++y)
+            packed.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), (pixels.width() * bpp + 7) / 8);
+        ASSERT_EQ(spng_encode_image(ctx, packed.constData(), size_t(packed.size()), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE),
+                  0);
+        size_t usual = 0;
+        int error = 0;
+        void* png = spng_get_png_buffer(ctx, &usual, &error);
+        std::free(png);
+        spng_ctx_free(ctx);
+        EXPECT_LE(size_t(ours.size()), usual);
+        LBitmapBase back;
+        ASSERT_EQ(back.LoadMemory(ours), IMG_SUCCESS);
+        EXPECT_TRUE(imgtest::SamePixels(back, *bitmap));
+    }
 }
 
 // Each fuzz target of these readers keeps a seed that the reader accepts, so that fuzzing starts
