@@ -22,6 +22,10 @@ namespace {
 // A progressive file may hold any number of scans, each a pass over the whole image, even an
 // empty one: real files have about ten, libjpeg-turbo's own tools offer a limit for the rest.
 constexpr int kMaxScans = 100;
+// Blocks decoded over all scans: an empty scan costs as much as a full one, and arithmetic coding
+// (which the byte bound below does not hold) can make a large picture of few bytes. Ten scans of
+// a 600 dpi A4 colour page take a tenth of it.
+constexpr qint64 kMaxScanBlocks = qint64(64) << 20;
 // Every Huffman code is at least one bit long, and the first scan codes each block of its
 // components at least once: a file claims no more blocks than eight a byte (and a little room
 // for tiny pictures), which is checked before the image and the coefficients are allocated.
@@ -48,10 +52,25 @@ void EmitMessage(j_common_ptr info, int level)
 
 void OutputMessage(j_common_ptr) {}
 
-void LimitScans(j_common_ptr info)
+struct ScanBudget {
+    jpeg_progress_mgr manager;  // first, so that the library's pointer to it is also ours
+    int scan;
+    qint64 blocks;
+};
+
+void LimitScans(j_common_ptr common)
 {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
-        ExitOnError(info);
+    if (!common->is_decompressor)
+        return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<ScanBudget*>(info->progress);
+    if (info->input_scan_number == budget->scan)
+        return;
+    budget->scan = info->input_scan_number;
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        budget->blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+    if (info->input_scan_number > kMaxScans || budget->blocks > kMaxScanBlocks)
+        ExitOnError(common);
 }
 
 using ReportFn = int (*)(void* context, qint64 done, qint64 total);
@@ -64,7 +83,7 @@ int ReportTo(void* context, qint64 done, qint64 total)
 struct Decoder {
     jpeg_decompress_struct info;
     JpegError error;
-    jpeg_progress_mgr progress;
+    ScanBudget progress;
     bool created;
 };
 
@@ -86,8 +105,8 @@ int ReadHeader(Decoder& d, const uchar* data, qint64 size, qint64 memoryLimit)
     jpeg_create_decompress(&d.info);
     d.created = true;
     d.info.mem->max_memory_to_use = long(memoryLimit);
-    d.progress.progress_monitor = LimitScans;
-    d.info.progress = &d.progress;
+    d.progress.manager.progress_monitor = LimitScans;
+    d.info.progress = &d.progress.manager;
     jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
