@@ -75,6 +75,46 @@ TEST(FormatConformance, FilesOfOtherWritersLoadWithTheirSamples)
     }
 }
 
+// Transparency through every pass of an interlaced palette picture.
+TEST(FormatConformance, InterlacedPalettePngsKeepTheirTransparency)
+{
+    constexpr int kWidth = 11, kHeight = 9;
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr ihdr{kWidth, kHeight, 8, SPNG_COLOR_TYPE_INDEXED, 0, 0, 1};
+    spng_set_ihdr(ctx, &ihdr);
+    spng_plte plte{};
+    spng_trns trns{};
+    plte.n_entries = trns.n_type3_entries = 4;
+    for (int i = 0; i < 4; ++i) {
+        plte.entries[i] = {uint8_t(60 * i), uint8_t(200 - 40 * i), 77, 255};
+        trns.type3_alpha[i] = uint8_t(85 * i);
+    }
+    spng_set_plte(ctx, &plte);
+    spng_set_trns(ctx, &trns);
+    QByteArray indexes;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            indexes.append(char((x + 2 * y) % 4));
+    ASSERT_EQ(spng_encode_image(ctx, indexes.constData(), size_t(indexes.size()), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE), 0);
+    size_t length = 0;
+    int error = 0;
+    void* png = spng_get_png_buffer(ctx, &length, &error);
+    const QByteArray bytes(static_cast<const char*>(png), qsizetype(length));
+    std::free(png);
+    spng_ctx_free(ctx);
+    ASSERT_EQ(bytes.at(28), 1) << "interlaced";
+
+    LBitmapBase bitmap;
+    ASSERT_EQ(bitmap.LoadMemory(bytes), IMG_SUCCESS);
+    ASSERT_EQ(bitmap.GetBitsPerPixel(), 32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int i = (x + 2 * y) % 4;
+            ASSERT_EQ(bitmap.Image().pixel(x, y), qRgba(60 * i, 200 - 40 * i, 77, 85 * i)) << x << "," << y;
+        }
+}
+
 TEST(FormatConformance, PackedDibsTakeAlphaOnlyFromAnAlphaMask)
 {
     BitmapData out;
