@@ -206,11 +206,16 @@ bool BlocksFitTheBytes(const jpeg_decompress_struct& info, qint64 size)
 {
     if (info.arith_code)
         return true;
-    if (info.progressive_mode && info.Ss != 0)
-        return false;
     qint64 blocks = 0;
-    for (int i = 0; i < info.comps_in_scan; ++i)
-        blocks += qint64(info.cur_comp_info[i]->width_in_blocks) * info.cur_comp_info[i]->height_in_blocks;
+    // A progressive file that (against the standard) starts with an AC scan may skip runs of
+    // blocks in a few bits: then all blocks of the picture count.
+    if (info.progressive_mode && info.Ss != 0) {
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+    } else {
+        for (int i = 0; i < info.comps_in_scan; ++i)
+            blocks += qint64(info.cur_comp_info[i]->width_in_blocks) * info.cur_comp_info[i]->height_in_blocks;
+    }
     return blocks <= kBlocksPerByte * size + kFreeBlocks;
 }
 
