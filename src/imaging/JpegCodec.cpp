@@ -23,8 +23,8 @@ namespace {
 // empty one: real files have about ten, libjpeg-turbo's own tools offer a limit for the rest.
 constexpr int kMaxScans = 100;
 // Blocks decoded over all scans: an empty scan costs as much as a full one, and arithmetic coding
-// (which the byte bound below does not hold) can make a large picture of few bytes. Ten scans of
-// a 600 dpi A4 colour page take a tenth of it.
+// (which the byte bound below does not hold) can make a large picture of few bytes. The ten
+// scans of a progressive 600 dpi A4 colour page take less than a fifth of it.
 constexpr qint64 kMaxScanBlocks = qint64(64) << 20;
 // Every Huffman code is at least one bit long, and the first scan codes each block of its
 // components at least once: a file claims no more blocks than eight a byte (and a little room
