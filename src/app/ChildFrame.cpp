@@ -114,7 +114,14 @@ void CChildFrame::OnUpdate(CDocumentListener*, std::intptr_t, void*)
         m_view->update();
 }
 
-void CChildFrame::OnTitleChanged(CDocument*) { UpdateTitle(); }
+void CChildFrame::OnTitleChanged(CDocument* doc)
+{
+    // The documents bar and the main window's title follow as well.
+    if (doc)
+        m_mainFrame.DocumentTitleChanged(doc);
+    else
+        UpdateTitle();
+}
 
 void CChildFrame::OnDocumentClosing(CDocument*)
 {

@@ -113,6 +113,7 @@ QString AppTest::MakeDocument(const QString& name, int pages)
     EXPECT_TRUE(doc.OnNewDocument());
     EndNewDocRequest();
     const QString path = testenv::Root() + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     EXPECT_TRUE(doc.OnSaveDocument(path.toUtf8()));
     return path;
 }

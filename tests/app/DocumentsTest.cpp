@@ -6,12 +6,16 @@
 #include "app/Profile.h"
 #include "document/KestraneDoc.h"
 #include "document/NewDocRequest.h"
+#include "imaging/ImagingErrors.h"
 #include "imaging/LBitmapBase.h"
 #include "imaging/LBitmapList.h"
 #include "support/TestEnv.h"
 
 #include <QFileInfo>
+#include <QAction>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include "bars/CommandBar.h"
 
@@ -109,10 +113,16 @@ TEST_F(DocumentsTest, FileOpenDispatchesByExtension)
                   QFileInfo(row.file).absolutePath());
         EXPECT_EQ(Frame().GetFileOpenFilterIndex(), 2);
     }
-    // The metafile went to the metafile path: its failure is the image message, not the
-    // document reader's.
+    // The metafile went to the metafile path: its failure is the imaging library's message
+    // for a file that is no metafile, not the document reader's or the image path's.
     ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
-    EXPECT_FALSE(testenv::Ui().Boxes()[0].text.contains(QStringLiteral("cannot be opened")));
+    EXPECT_EQ(testenv::Ui().Boxes()[0].text, LBase::GetErrorString(IMG_ERROR_FILE_FORMAT));
+    // Create from image sends a metafile the same way.
+    testenv::Ui().Clear();
+    app->CreateDocFromImage(metafile, false);
+    ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+    EXPECT_EQ(testenv::Ui().Boxes()[0].text, LBase::GetErrorString(IMG_ERROR_FILE_FORMAT));
+    EXPECT_EQ(Documents().size(), 2);
 
     // The dialog starts where the last file was and with the stored filter.
     testenv::Ui().Clear();
@@ -172,4 +182,37 @@ TEST_F(DocumentsTest, ClosingTheLastWindowClosesTheDocumentAfterTheSaveQuestion)
     ProcessEvents();
     EXPECT_TRUE(Frame().ChildFrames().isEmpty());
     EXPECT_EQ(Frame().DocumentsBar()->TabCount(), 0);
+}
+
+TEST_F(DocumentsTest, FileCommandsAndTheRecentFilesOfTheFileMenu)
+{
+    CCommandRouter& router = Frame().Router();
+    EXPECT_TRUE(router.Execute(ID_FILE_NEW));
+    ASSERT_EQ(Documents().size(), 1) << "File New makes an empty document";
+    EXPECT_TRUE(Newest()->IsEmpty());
+    EXPECT_FALSE(Newest()->IsAutoCreated());
+
+    const QString path = MakeDocument(QStringLiteral("a-rather-long-folder-name-for-the-menu/recent.fdc"));
+    app->OpenDocumentFile(path);
+    ASSERT_EQ(Documents().size(), 2);
+    CDocument* opened = Newest();
+    // The entries are filled as the File menu opens.
+    QMenu* fileMenu = Frame().menuBar()->actions().value(0)->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    emit fileMenu->aboutToShow();
+    QAction* recent = router.Find(ID_FILE_MRU_FILE1);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->text().startsWith(QStringLiteral("&1 "))) << recent->text().toStdString();
+    EXPECT_TRUE(recent->text().endsWith(QStringLiteral("/recent.fdc")));
+    EXPECT_LT(recent->text().size(), path.size()) << "long paths are shortened";
+    EXPECT_TRUE(fileMenu->actions().contains(recent));
+    EXPECT_TRUE(recent->isEnabled());
+
+    // Close (the document's own command) then reopen from the menu.
+    EXPECT_TRUE(router.Execute(57602));
+    EXPECT_EQ(Documents().size(), 1);
+    EXPECT_FALSE(Documents().contains(static_cast<CKestraneDoc*>(opened)));
+    EXPECT_TRUE(router.Execute(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(Documents().size(), 2);
+    EXPECT_EQ(QString::fromUtf8(Newest()->GetPathName()), path);
 }

@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QMdiArea>
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,28 @@ TEST_F(StartupTest, DocumentWindowsOpenMaximisedOnlyWithTheOption)
         EXPECT_EQ(Frame().ChildFrames()[0]->SubWindow()->isMaximized(), maximised);
         // A one-page (here: empty) document shows no pages bar.
         EXPECT_TRUE(Frame().ChildFrames()[0]->PagesBar()->isHidden());
+        Stop();
+    }
+}
+
+TEST_F(StartupTest, AStoredPlacementOffEveryScreenIsMovedOntoOne)
+{
+    struct Row {
+        CRect normal;
+        bool onScreen;   // the window keeps the stored place
+    };
+    const Row rows[] = {{CRect(40, 30, 640, 530), true}, {CRect(50000, 40000, 50600, 40500), false}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(WriteSettingsRecord(kPlacementValue, WindowPlacement::Make(row.normal, WindowPlacement::SW_SHOWNORMAL)));
+        StoreOptions([](OptionsBlock& o) { o.Set(OptionsBlock::ShowStartBox, 0); });
+        Start();
+        const QRect geometry = Frame().geometry();
+        EXPECT_EQ(geometry.size(), QSize(600, 500));
+        EXPECT_EQ(geometry.topLeft() == QPoint(row.normal.left, row.normal.top), row.onScreen);
+        bool visible = false;
+        for (QScreen* screen : QGuiApplication::screens())
+            visible = visible || screen->availableGeometry().intersects(geometry);
+        EXPECT_TRUE(visible);
         Stop();
     }
 }

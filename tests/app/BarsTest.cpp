@@ -1,0 +1,89 @@
+// The bars of the main window: the tool buttons each bar releases when the program mode
+// leaves its tools, and the documents bar following the open documents.
+#include "app/AppFixture.h"
+#include "app/CommandIds.h"
+#include "bars/CommandBar.h"
+#include "document/KestraneDoc.h"
+
+#include <QAction>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+class BarsTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        StoreOptions([](OptionsBlock& o) { o.Set(OptionsBlock::ShowStartBox, 0); });
+        Start();
+    }
+    bool Checked(unsigned id) { return Frame().Router().Find(id)->isChecked(); }
+};
+
+TEST_F(BarsTest, TheNineBarsAreMadeWithTheirButtons)
+{
+    EXPECT_EQ(Frame().Bars().size(), 8);
+    ASSERT_NE(Frame().CollectionBar(), nullptr);
+    QStringList names;
+    for (QToolBar* bar : Frame().Bars()) {
+        EXPECT_FALSE(bar->windowTitle().isEmpty()) << "a floating bar shows its title";
+        names.append(bar->objectName());
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 8) << "the saved bar state needs a name per bar";
+    for (unsigned id : {32964u, 32866u, 32917u, 32858u, 32901u, 32971u, 32923u, 32934u, 32993u, 32985u})
+        EXPECT_NE(Frame().Router().Find(id), nullptr) << id;
+}
+
+TEST_F(BarsTest, LeavingABarsToolsReleasesItsButtons)
+{
+    // Per mode: does the main bar keep a tool down, is the text tool down, does the drawing
+    // tools bar keep the rectangle tool down, after switching from a mode where the zoom,
+    // text and rectangle tools were all down? (A bar's check group keeps the mode's own
+    // tool down in place of the one that was.)
+    struct Row {
+        int mode;
+        bool mainBar, text, rectangle;
+    };
+    const Row rows[] = {
+        {1, false, true, false},  {2, false, false, true},  {3, true, false, false},
+        {4, true, false, false},  {8, false, false, true},  {14, false, false, true},
+        {15, true, false, false}, {18, false, false, false}, {20, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        for (unsigned id : {32866u, 32917u, 32901u})
+            Frame().Router().Find(id)->setChecked(true);
+        Frame().SetProgramMode(row.mode, true);
+        EXPECT_EQ(Frame().GetProgramMode(), row.mode);
+        bool mainTool = false;
+        for (unsigned id : {32866u, 32881u, 32968u, 32872u, 32875u, 33050u, 33051u})
+            mainTool = mainTool || Checked(id);
+        EXPECT_EQ(mainTool, row.mainBar);
+        EXPECT_EQ(Checked(32917), row.text);
+        // The drawing tools bar keeps one tool down: the mode's own, or the one that was.
+        const bool drawingTool = row.mode == 2 || (row.mode >= 8 && row.mode <= 17 && row.mode != 15);
+        EXPECT_EQ(Checked(32901) || Checked(32916) || Checked(32915), row.rectangle || drawingTool);
+    }
+    // Without resetting, the bars keep their buttons.
+    Frame().Router().Find(32917)->setChecked(true);
+    Frame().SetProgramMode(3, false);
+    EXPECT_TRUE(Checked(32917));
+}
+
+TEST_F(BarsTest, TheDocumentsBarFollowsTheDocuments)
+{
+    CDocumentsBar* bar = Frame().DocumentsBar();
+    ASSERT_EQ(Documents().size(), 1);
+    EXPECT_EQ(bar->TabCount(), 1);
+    app->CreateDocFromImage(MakeImage(QStringLiteral("second.png")), false);
+    ASSERT_EQ(bar->TabCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(bar->TabText(i), QString::fromUtf8(Documents()[i]->GetTitle()));
+    Documents()[1]->SetTitle("Renamed");
+    EXPECT_EQ(bar->TabText(1), QStringLiteral("Renamed - second.png"));
+    Documents()[0]->OnCloseDocument();
+    ASSERT_EQ(bar->TabCount(), 1);
+    EXPECT_EQ(bar->TabText(0), QStringLiteral("Renamed - second.png"));
+}
