@@ -1,11 +1,13 @@
 #include "app/ShellRoles.h"
 
 #include "app/ChildFrame.h"
+#include "app/CommandIds.h"
 #include "app/KestraneApp.h"
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/SettingsRecords.h"
 #include "document/KestraneDoc.h"
+#include "platform/LanguageResources.h"
 #include "platform/Progress.h"
 #include "platform/UiService.h"
 #include "platform/UserFolders.h"
@@ -19,20 +21,28 @@ const QString kInitialDir = QString::fromLatin1(kInitialDirValue);
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
-bool PromptSaveAs(CDocument& doc, CString& fileName, bool)
+// A save dialog over the document's byte strings; the chosen path comes back in fileName.
+bool AskSaveFile(const CString& title, const CString& filter, const CString& defaultExt, const QString& initialDir,
+                 CString& fileName)
 {
     FileDialogRequest request;
     request.open = false;
-    if (CDocTemplate* docTemplate = doc.GetDocTemplate()) {
-        request.filter = QString::fromUtf8(docTemplate->GetDocString(CDocTemplate::filterName) + "|*"
-                                           + docTemplate->GetDocString(CDocTemplate::filterExt) + "||");
-    }
+    request.title = QString::fromUtf8(title);
+    request.filter = QString::fromUtf8(filter);
+    request.defaultExt = QString::fromUtf8(defaultExt);
+    request.initialDir = initialDir;
     request.fileName = QString::fromUtf8(fileName);
-    request.initialDir = Profile::GetString(kSettings, kInitialDir);
     if (!Ui().FileDialog(request))
         return false;
     fileName = request.fileName.toUtf8();
     return true;
+}
+
+// Save As offers form documents; a template is saved with its own command.
+bool PromptSaveAs(CDocument&, CString& fileName, bool)
+{
+    return AskSaveFile(CString(), LoadResString(IDS_FILTER_DOCUMENTS) + "|", LoadResString(IDS_DOCUMENT_EXT),
+                       Profile::GetString(kSettings, kInitialDir), fileName);
 }
 }
 
@@ -55,32 +65,17 @@ int CAppDocumentShell::GetActivePage(CKestraneDoc* doc)
 
 bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
 {
-    FileDialogRequest request;
-    request.open = false;
-    request.title = QString::fromUtf8(dialog.title);
-    request.filter = QString::fromUtf8(dialog.filter);
-    request.defaultExt = QString::fromUtf8(dialog.defaultExt);
-    request.fileName = QString::fromUtf8(dialog.fileName);
-    request.initialDir = Profile::GetString(kSettings, kInitialDir);
-    if (!Ui().FileDialog(request))
+    if (!AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, Profile::GetString(kSettings, kInitialDir),
+                     dialog.fileName))
         return false;
-    dialog.fileName = request.fileName.toUtf8();
-    Profile::WriteString(kSettings, kInitialDir, FolderOf(request.fileName));
+    Profile::WriteString(kSettings, kInitialDir, FolderOf(QString::fromUtf8(dialog.fileName)));
     return true;
 }
 
 bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
 {
-    FileDialogRequest request;
-    request.open = false;
-    request.filter = QString::fromUtf8(dialog.filter);
-    request.defaultExt = QString::fromUtf8(dialog.defaultExt);
-    request.initialDir = QString::fromUtf8(dialog.initialDir);
-    request.fileName = QString::fromUtf8(dialog.fileName);
-    if (!Ui().FileDialog(request))
-        return false;
-    dialog.fileName = request.fileName.toUtf8();
-    return true;
+    return AskSaveFile(CString(), dialog.filter, dialog.defaultExt, QString::fromUtf8(dialog.initialDir),
+                       dialog.fileName);
 }
 
 CString CAppDocumentShell::GetTemplateDir() { return m_app.GetTemplateDir().toUtf8(); }

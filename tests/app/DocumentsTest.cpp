@@ -4,6 +4,7 @@
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
 #include "app/Profile.h"
+#include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "document/NewDocRequest.h"
 #include "imaging/ImagingErrors.h"
@@ -11,6 +12,7 @@
 #include "imaging/LBitmapList.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QAction>
 #include <QMdiArea>
@@ -215,4 +217,40 @@ TEST_F(DocumentsTest, FileCommandsAndTheRecentFilesOfTheFileMenu)
     EXPECT_TRUE(router.Execute(ID_FILE_MRU_FILE1));
     ASSERT_EQ(Documents().size(), 2);
     EXPECT_EQ(QString::fromUtf8(Newest()->GetPathName()), path);
+}
+
+TEST_F(DocumentsTest, SaveDialogsGoThroughTheUiServiceAndKeepTheFolder)
+{
+    app->CreateDocFromImage(MakeImage(QStringLiteral("page.png")), false);
+    ASSERT_EQ(Documents().size(), 1);
+    const QString target = testenv::Root() + QStringLiteral("/saved/form.fdc");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    Profile::WriteString(QStringLiteral("Settings"), QStringLiteral("InitialDir"), testenv::Root());
+
+    testenv::Ui().QueueFile(target);
+    EXPECT_TRUE(Frame().Router().Execute(57603));
+    ASSERT_EQ(testenv::Ui().FileDialogs().size(), 1);
+    EXPECT_FALSE(testenv::Ui().FileDialogs()[0].open);
+    EXPECT_EQ(testenv::Ui().FileDialogs()[0].initialDir, testenv::Root());
+    EXPECT_TRUE(testenv::Ui().FileDialogs()[0].filter.contains(QStringLiteral("*.fdc")));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(QString::fromUtf8(Newest()->GetPathName()), target);
+
+    // The page-image save dialog starts in the kept folder and keeps the chosen one.
+    SaveImageFileDialog image;
+    image.filter = "PNG files (*.png)|*.png||";
+    image.fileName = "page1.png";
+    testenv::Ui().Clear();
+    testenv::Ui().QueueFile(testenv::Root() + QStringLiteral("/images/out.png"));
+    ASSERT_TRUE(DocumentShell().PromptSaveImageFile(image));
+    EXPECT_EQ(testenv::Ui().FileDialogs()[0].initialDir, testenv::Root());
+    EXPECT_EQ(testenv::Ui().FileDialogs()[0].fileName, QStringLiteral("page1.png"));
+    EXPECT_EQ(QString::fromUtf8(image.fileName), testenv::Root() + QStringLiteral("/images/out.png"));
+    EXPECT_EQ(Profile::GetString(QStringLiteral("Settings"), QStringLiteral("InitialDir")),
+              testenv::Root() + QStringLiteral("/images"));
+    // Cancel leaves the folder and the proposal as they were.
+    SaveImageFileDialog cancelled;
+    cancelled.fileName = "keep.png";
+    EXPECT_FALSE(DocumentShell().PromptSaveImageFile(cancelled));
+    EXPECT_EQ(cancelled.fileName, CString("keep.png"));
 }
