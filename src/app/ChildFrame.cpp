@@ -97,6 +97,15 @@ void CChildFrame::SetViewCursor(const QCursor& cursor)
         m_view->SetClassCursor(cursor);
 }
 
+void CChildFrame::SetViewTextStyle(const TEXTSTYLE& style, bool focusView)
+{
+    if (!m_view)
+        return;
+    m_view->SetTextStyle(&style);
+    if (focusView)
+        m_view->setFocus();
+}
+
 void CChildFrame::UpdateTitle()
 {
     const QString title = m_doc ? m_doc->GetTitle() : QString();

@@ -45,6 +45,7 @@ public:
     int GetActivePage() const;
     bool IsPageImageAvailable() const;
     void SetViewCursor(const QCursor& cursor);
+    void SetViewTextStyle(const TEXTSTYLE& style, bool focusView);
     void UpdateTitle();
 
     // CDocumentListener

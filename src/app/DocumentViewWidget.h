@@ -3,6 +3,8 @@
 // The form view replaces it in CreateDocumentViewWidget and the alias below, nowhere else.
 #pragma once
 
+#include "objects/TextStyle.h"
+
 #include <QWidget>
 
 class CChildFrame;
@@ -19,6 +21,8 @@ public:
     int GetActivePage() const { return m_page; }
     bool IsPageImageAvailable() const;
     void SetClassCursor(const QCursor& cursor) { setCursor(cursor); }
+    // Nothing to style in a picture; the form view takes the style for its active text box.
+    void SetTextStyle(const TEXTSTYLE* /*style*/) {}
     // The document is going away.
     void Detach() { m_doc = nullptr; }
 

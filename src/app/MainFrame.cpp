@@ -706,6 +706,60 @@ void CMainFrame::OnWindowCommand(unsigned id)
         m_mdi->tileSubWindows();
 }
 
+namespace {
+// The text style bar's buttons and what each sets in the current style.
+struct StyleButton {
+    unsigned id;
+    void (*apply)(TEXTSTYLE& style, bool down);
+    bool (*isDown)(const TEXTSTYLE& style);
+};
+constexpr StyleButton kStyleButtons[] = {
+    {32858, [](TEXTSTYLE& s, bool down) { s.lf.lfWeight = down ? FW_BOLD : FW_NORMAL; },
+     [](const TEXTSTYLE& s) { return s.lf.lfWeight >= FW_SEMIBOLD; }},
+    {32859, [](TEXTSTYLE& s, bool down) { s.lf.lfItalic = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.lf.lfItalic != 0; }},
+    {32860, [](TEXTSTYLE& s, bool down) { s.lf.lfUnderline = down ? 1 : 0; },
+     [](const TEXTSTYLE& s) { return s.lf.lfUnderline != 0; }},
+    {32862, [](TEXTSTYLE& s, bool down) { s.stepped = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.stepped != 0; }},
+    {32958, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_LEFT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_LEFT; }},
+    {32959, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_CENTER; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_CENTER; }},
+    {32960, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_RIGHT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_RIGHT; }},
+    {32963, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_HORIZONTAL; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_HORIZONTAL; }},
+    {32961, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_UP; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_UP; }},
+    {32962, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_DOWN; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_DOWN; }},
+};
+}
+
+bool CMainFrame::OnTextStyleCommand(unsigned id)
+{
+    for (const StyleButton& button : kStyleButtons) {
+        if (button.id != id)
+            continue;
+        const QAction* action = m_router.Find(id);
+        button.apply(m_textStyle, action && action->isChecked());
+        TextStyleChanged(true);
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::OnUpdateTextStyleCommand(CCmdUI& ui)
+{
+    for (const StyleButton& button : kStyleButtons) {
+        if (button.id == ui.m_nID) {
+            ui.Enable(true);
+            ui.SetCheck(button.isDown(m_textStyle) ? 1 : 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::TextStyleChanged(bool focusView)
+{
+    if (CChildFrame* frame = ActiveChildFrame())
+        frame->SetViewTextStyle(m_textStyle, focusView);
+}
+
 void CMainFrame::OnSnapToGrid()
 {
     const QAction* snap = m_router.Find(ID_SNAP_TO_GRID);
@@ -723,6 +777,8 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         OnSnapToGrid();
         return true;
     }
+    if (OnTextStyleCommand(id))
+        return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
         OnWindowCommand(id);
         return true;
@@ -753,6 +809,8 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
         ui.SetCheck(GetSnapToGrid());
         return true;
     }
+    if (OnUpdateTextStyleCommand(ui))
+        return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
         ui.Enable(ActiveChildFrame() != nullptr);
         return true;

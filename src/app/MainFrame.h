@@ -133,6 +133,10 @@ private:
     void OnUpdateToolCommand(CCmdUI* ui);
     void OnUpdateViewBar(CCmdUI* ui);
     void OnWindowCommand(unsigned id);
+    bool OnTextStyleCommand(unsigned id);
+    bool OnUpdateTextStyleCommand(CCmdUI& ui);
+    // Hands the current style to the active document window's view.
+    void TextStyleChanged(bool focusView);
 
     CKestraneApp& m_app;
     CCommandRouter m_router;

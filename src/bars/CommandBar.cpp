@@ -65,8 +65,10 @@ CCommandBar::CCommandBar(unsigned resourceId, const QString& title, QWidget* par
 }
 
 bool CCommandBar::Create(const ActionForCommand& actionFor, const QList<unsigned>& checkGroup,
-                         const QList<unsigned>& checkBoxes)
+                         const QList<unsigned>& checkBoxes, const QList<QList<unsigned>>& choiceGroups)
 {
+    for (qsizetype i = m_choices.size(); i < choiceGroups.size(); ++i)
+        m_choices.append(new QActionGroup(this));
     const QList<ResourceButton> buttons = ReadToolbar(m_resourceId);
     if (!actionFor)
         return false;
@@ -87,6 +89,12 @@ bool CCommandBar::Create(const ActionForCommand& actionFor, const QList<unsigned
             m_tools.addAction(action);
         } else if (checkBoxes.contains(button.id)) {
             action->setCheckable(true);
+        }
+        for (qsizetype i = 0; i < choiceGroups.size(); ++i) {
+            if (choiceGroups[i].contains(button.id)) {
+                action->setCheckable(true);
+                m_choices[i]->addAction(action);
+            }
         }
         addAction(action);
         m_buttons.append(action);
@@ -120,9 +128,9 @@ CTextStyleBar::CTextStyleBar(QWidget* parent) : CCommandBar(IDR_TEXTSTYLEBAR, Re
 
 bool CTextStyleBar::Create(const ActionForCommand& actionFor)
 {
-    // The text tool is a group of one: the program's other tools live on other bars. The
-    // alignment and orientation buttons are groups of their own on the bar's later class.
-    return CCommandBar::Create(actionFor, {32917}, {32858, 32859, 32860, 32862});
+    // The text tool is a group of one: the program's other tools live on other bars.
+    return CCommandBar::Create(actionFor, {32917}, {32858, 32859, 32860, 32862},
+                               {{32958, 32959, 32960}, {32963, 32961, 32962}});
 }
 
 CDrawingToolsBar::CDrawingToolsBar(QWidget* parent)

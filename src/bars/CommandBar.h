@@ -21,8 +21,10 @@ public:
     // The buttons of `checkGroup` are one exclusive group of tools (one down at a time, a
     // click on the one down keeps it down); those of `checkBoxes` toggle on their own.
     CCommandBar(unsigned resourceId, const QString& title, QWidget* parent);
+    // Each of `choiceGroups` is a set of buttons of which one is down (alignment, say); the
+    // program mode does not release them.
     bool Create(const ActionForCommand& actionFor, const QList<unsigned>& checkGroup = {},
-                const QList<unsigned>& checkBoxes = {});
+                const QList<unsigned>& checkBoxes = {}, const QList<QList<unsigned>>& choiceGroups = {});
 
     unsigned ResourceId() const { return m_resourceId; }
     // Releases the tool buttons of this bar (the main frame calls it when the program mode
@@ -33,6 +35,7 @@ public:
 private:
     unsigned m_resourceId;
     QActionGroup m_tools;
+    QList<QActionGroup*> m_choices;
     QList<QAction*> m_buttons;
 };
 

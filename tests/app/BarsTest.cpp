@@ -87,3 +87,40 @@ TEST_F(BarsTest, TheDocumentsBarFollowsTheDocuments)
     ASSERT_EQ(bar->TabCount(), 1);
     EXPECT_EQ(bar->TabText(0), QStringLiteral("Renamed - second.png"));
 }
+
+TEST_F(BarsTest, TextStyleButtonsChangeTheCurrentStyleAndShowIt)
+{
+    CCommandRouter& router = Frame().Router();
+    struct Row {
+        unsigned id;
+        bool down;
+        std::function<bool(const TEXTSTYLE&)> holds;
+    };
+    const Row rows[] = {
+        {32858, true, [](const TEXTSTYLE& s) { return s.lf.lfWeight == 700; }},
+        {32858, false, [](const TEXTSTYLE& s) { return s.lf.lfWeight == 400; }},
+        {32859, true, [](const TEXTSTYLE& s) { return s.lf.lfItalic == 1; }},
+        {32860, true, [](const TEXTSTYLE& s) { return s.lf.lfUnderline == 1; }},
+        {32862, true, [](const TEXTSTYLE& s) { return s.stepped == 1; }},
+        {32960, true, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_RIGHT; }},
+        {32959, true, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_CENTER; }},
+        {32961, true, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_UP; }},
+        {32963, true, [](const TEXTSTYLE& s) { return s.orientation == TEXT_HORIZONTAL; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        router.Find(row.id)->setChecked(row.down);
+        EXPECT_TRUE(router.Execute(row.id));
+        EXPECT_TRUE(row.holds(Frame().GetTextStyle()));
+    }
+    // A style set from outside (an object becoming active) shows on the buttons.
+    TEXTSTYLE style = Frame().GetTextStyle();
+    style.lf.lfWeight = 400;
+    style.alignment = TEXT_ALIGN_LEFT;
+    Frame().SetTextStyle(&style);
+    router.UpdateAll();
+    EXPECT_FALSE(router.Find(32858)->isChecked());
+    EXPECT_TRUE(router.Find(32958)->isChecked());
+    EXPECT_FALSE(router.Find(32960)->isChecked());
+    EXPECT_TRUE(router.Find(32859)->isChecked());
+}
