@@ -109,8 +109,9 @@ TEST_F(DocumentsTest, FileOpenDispatchesByExtension)
         app->OnFileOpen();
         ASSERT_EQ(testenv::Ui().FileDialogs().size(), 1);
         EXPECT_EQ(Documents().size(), row.documents);
-        if (row.opened)
+        if (row.opened) {
             EXPECT_EQ(QString::fromUtf8(Newest()->GetPathName()), row.file);
+        }
         EXPECT_EQ(Profile::GetString(QStringLiteral("Settings"), QStringLiteral("InitialDir")),
                   QFileInfo(row.file).absolutePath());
         EXPECT_EQ(Frame().GetFileOpenFilterIndex(), 2);

@@ -94,9 +94,11 @@ TEST(SettingsTest, ARecordOfTheWrongLengthGivesItsOwnDefaultsOnly)
                 ASSERT_TRUE(other.roundTrips());
             StoreRaw(record.value, QByteArray(length, '\x7f'));
             EXPECT_TRUE(record.isDefault()) << "length " << length;
-            for (const RecordCase& other : Records())
-                if (other.value != record.value)
+            for (const RecordCase& other : Records()) {
+                if (other.value != record.value) {
                     EXPECT_FALSE(other.isDefault()) << other.value;
+                }
+            }
         }
     }
     // A value that is no byte array at all (a hand-edited file) counts as missing.
