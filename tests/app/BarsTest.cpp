@@ -5,7 +5,13 @@
 #include "bars/CommandBar.h"
 #include "document/KestraneDoc.h"
 
+#include "foundation/Units.h"
+#include "platform/UserFolders.h"
+#include "view/ViewRelay.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -123,4 +129,39 @@ TEST_F(BarsTest, TextStyleButtonsChangeTheCurrentStyleAndShowIt)
     EXPECT_TRUE(router.Find(32958)->isChecked());
     EXPECT_FALSE(router.Find(32960)->isChecked());
     EXPECT_TRUE(router.Find(32859)->isChecked());
+}
+
+TEST_F(BarsTest, TheViewsRelayAnswersFromTheFrameAndTheApplication)
+{
+    CViewRelay& relay = ViewRelay();
+    EXPECT_EQ(relay.GetProgramModePtr(), Frame().GetProgramModePtr());
+    relay.SetProgramMode(8, true);
+    EXPECT_EQ(Frame().GetProgramMode(), 8);
+    COLORREF color = 1;
+    int width = 1;
+    EXPECT_TRUE(relay.GetLineColor(&color));
+    EXPECT_TRUE(relay.GetLineWidth(&width));
+    EXPECT_EQ(color, 0u);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(relay.GetEraseSize(), 32);
+    relay.SetLineColor(0x0000ff);
+    EXPECT_EQ(relay.GetTextStyle().color, 0x0000ffu);
+    EXPECT_EQ(relay.GetGridStep(), CSize(19444, 19444));
+    EXPECT_EQ(relay.GetPrinterResolution(), app->GetPrinterResolution());
+    EXPECT_EQ(relay.GetPrinterSizeMM(), CSize(216, 279));
+    // Conversions follow the unit option.
+    EXPECT_EQ(relay.CurrentToTextunit(1.0), unitConvertToTextunit(1.0, UNIT_INCH));
+    Frame().Options().Set(OptionsBlock::CurrentUnit, UNIT_MM);
+    EXPECT_EQ(relay.CurrentToTextunit(1.0), unitConvertToTextunit(1.0, UNIT_MM));
+    EXPECT_DOUBLE_EQ(relay.TextunitToCurrent(100000), unitConvertTextunitTo(100000, UNIT_MM));
+
+    // The temporary folder is this process's own, never a shared or empty path.
+    const QString temp = QString::fromUtf8(relay.GetTempDirPath());
+    EXPECT_EQ(temp, UserFolders::PrivateTempDir());
+    EXPECT_TRUE(temp.startsWith(QDir::tempPath() + QLatin1Char('/')));
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    Stop();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_TRUE(ViewRelay().GetTempDirPath().isEmpty()) << "the default relay is back";
 }
