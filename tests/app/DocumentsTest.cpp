@@ -198,7 +198,6 @@ TEST_F(DocumentsTest, FileCommandsAndTheRecentFilesOfTheFileMenu)
     const QString path = MakeDocument(QStringLiteral("a-rather-long-folder-name-for-the-menu/recent.fdc"));
     app->OpenDocumentFile(path);
     ASSERT_EQ(Documents().size(), 2);
-    CDocument* opened = Newest();
     // The entries are filled as the File menu opens.
     QMenu* fileMenu = Frame().menuBar()->actions().value(0)->menu();
     ASSERT_NE(fileMenu, nullptr);
@@ -214,7 +213,8 @@ TEST_F(DocumentsTest, FileCommandsAndTheRecentFilesOfTheFileMenu)
     // Close (the document's own command) then reopen from the menu.
     EXPECT_TRUE(router.Execute(57602));
     EXPECT_EQ(Documents().size(), 1);
-    EXPECT_FALSE(Documents().contains(static_cast<CKestraneDoc*>(opened)));
+    for (CKestraneDoc* doc : Documents())
+        EXPECT_NE(QString::fromUtf8(doc->GetPathName()), path);
     EXPECT_TRUE(router.Execute(ID_FILE_MRU_FILE1));
     ASSERT_EQ(Documents().size(), 2);
     EXPECT_EQ(QString::fromUtf8(Newest()->GetPathName()), path);
