@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "app/CommandIds.h"
 #include "bars/CommandBar.h"
+#include "bars/TipWnd.h"
 #include "document/KestraneDoc.h"
 
 #include "foundation/Units.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -164,4 +166,25 @@ TEST_F(BarsTest, TheViewsRelayAnswersFromTheFrameAndTheApplication)
     Stop();
     EXPECT_FALSE(QFileInfo::exists(temp));
     EXPECT_TRUE(ViewRelay().GetTempDirPath().isEmpty()) << "the default relay is back";
+}
+
+TEST(TipWndTest, ShowsANameOnceSizedToItsText)
+{
+    CTipWnd tip;
+    ASSERT_TRUE(tip.Create());
+    EXPECT_FALSE(tip.isVisible());
+    EXPECT_EQ(tip.size(), QSize(0, 0));
+    tip.ShowTips(40, 50, QStringLiteral("Liberation Serif"));
+    EXPECT_TRUE(tip.isVisible());
+    QFont font(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(18);
+    const QSize text = QFontMetrics(font).size(Qt::TextSingleLine, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(tip.geometry(), QRect(40, 50, text.width() + 8, text.height() + 8));
+    // The same name again changes nothing, not even the place.
+    tip.ShowTips(300, 300, QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(tip.pos(), QPoint(40, 50));
+    // Names differ by case.
+    tip.ShowTips(300, 300, QStringLiteral("liberation serif"));
+    EXPECT_EQ(tip.pos(), QPoint(300, 300));
+    EXPECT_EQ(tip.FontName(), QStringLiteral("liberation serif"));
 }
