@@ -91,6 +91,8 @@ bool CMainFrame::Create()
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         if (CChildFrame* frame = ActiveChildFrame())
             DocumentActivated(frame->Document());
+        else
+            UpdateFrameTitle();
         BuildMenu();
         UpdateTools();
         m_router.ScheduleUpdate();
@@ -286,6 +288,7 @@ CChildFrame* CMainFrame::CreateChildFrame(CKestraneDoc* doc)
     auto* frame = new CChildFrame(doc, *this);
     QMdiSubWindow* sub = m_mdi->addSubWindow(frame);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
     sub->setWindowIcon(windowIcon());
     sub->resize(700, 500);
     return frame;
@@ -443,7 +446,18 @@ void CMainFrame::DocumentActivated(CDocument* doc)
     if (!doc)
         return;
     m_documentsBar->DocumentActivated(doc);
-    setWindowTitle(ResString(IDS_APP_TITLE) + QStringLiteral(" - ") + doc->GetTitle());
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    // A maximised document window adds " - [title]" to the main window's title itself.
+    const CChildFrame* frame = ActiveChildFrame();
+    const QMdiSubWindow* sub = frame ? frame->SubWindow() : nullptr;
+    QString title = ResString(IDS_APP_TITLE);
+    if (frame && frame->Document() && sub && !sub->isMaximized())
+        title += QStringLiteral(" - ") + QString::fromUtf8(frame->Document()->GetTitle());
+    setWindowTitle(title);
 }
 
 void CMainFrame::DocumentTitleChanged(CDocument* doc)

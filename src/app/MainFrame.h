@@ -126,6 +126,7 @@ private:
     void BuildMenu();
     void FillRecentFiles(QMenu* menu, QAction* before);
     void ApplyPlacement();
+    void UpdateFrameTitle();
     QToolBar* BarOfCommand(unsigned id) const;
     void OnViewBar(unsigned id);
     void OnSnapToGrid();
