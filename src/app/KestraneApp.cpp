@@ -129,6 +129,8 @@ CKestraneApp::~CKestraneApp()
         m_docTemplate->CloseAllDocuments();
     m_mainFrame.reset();
     m_docTemplate.reset();
+    // A start-up that failed half-way leaves no folder behind either.
+    UserFolders::RemovePrivateTempDir();
 }
 
 bool CKestraneApp::InitInstance(const QStringList& arguments)

@@ -141,3 +141,29 @@ TEST_F(StartupTest, AStoredPlacementOffEveryScreenIsMovedOntoOne)
         Stop();
     }
 }
+
+TEST(CommandLineTest, ParsesFilesAndPrintRequests)
+{
+    struct Row {
+        QStringList arguments;
+        CommandLineInfo::Shell shell;
+        QString file;
+        QString printer;
+    };
+    const Row rows[] = {
+        {{}, CommandLineInfo::FileNew, QString(), QString()},
+        {{QStringLiteral("a.fdc")}, CommandLineInfo::FileOpen, QStringLiteral("a.fdc"), QString()},
+        {{QStringLiteral("/p"), QStringLiteral("a.fdc")}, CommandLineInfo::FilePrint, QStringLiteral("a.fdc"), QString()},
+        {{QStringLiteral("--print"), QStringLiteral("b.qvt")}, CommandLineInfo::FilePrint, QStringLiteral("b.qvt"), QString()},
+        {{QStringLiteral("/pt"), QStringLiteral("a.fdc"), QStringLiteral("office"), QStringLiteral("driver"), QStringLiteral("port")},
+         CommandLineInfo::FilePrintTo, QStringLiteral("a.fdc"), QStringLiteral("office")},
+        {{QStringLiteral("first.png"), QStringLiteral("second.png")}, CommandLineInfo::FileOpen, QStringLiteral("first.png"), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLineInfo info = CommandLineInfo::Parse(row.arguments);
+        EXPECT_EQ(info.shell, row.shell);
+        EXPECT_EQ(info.fileName, row.file);
+        EXPECT_EQ(info.printerName, row.printer);
+    }
+}
