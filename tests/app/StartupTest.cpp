@@ -91,6 +91,15 @@ TEST_F(StartupTest, ACommandLineDocumentIsOpened)
     EXPECT_FALSE(frame->PagesBar()->isHidden());
     EXPECT_EQ(frame->PagesBar()->count(), 2);
     EXPECT_EQ(frame->PagesBar()->tabText(1), QStringLiteral("Page 2"));
+    // A tab chosen on the pages bar becomes the view's page; a page that is not there is not.
+    frame->PagesBar()->ActivatePage(1);
+    EXPECT_EQ(frame->GetActivePage(), 1);
+    EXPECT_EQ(frame->PagesBar()->currentIndex(), 1);
+    frame->SetActivePage(5);
+    EXPECT_EQ(frame->GetActivePage(), 1);
+    // Fewer than two pages hide the bar again.
+    frame->UpdatePagesBar(1);
+    EXPECT_TRUE(frame->PagesBar()->isHidden());
 }
 
 TEST_F(StartupTest, ACommandLineMetafileGoesToTheMetafilePath)
