@@ -1,9 +1,26 @@
-// The program's entry. The main window does not exist yet, so the program says so and stops
-// instead of showing an empty window.
-#include <cstdio>
+// The program's entry: the application's start-up, the event loop and the exit.
+#include "app/KestraneApp.h"
+#include "platform/widgets/WidgetUiService.h"
 
-int main()
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "Quorvane Orlin: the main window is not built yet; run the tests instead.\n");
-    return 2;
+    QApplication qtApp(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Halden Corvid"));
+    QApplication::setApplicationName(QStringLiteral("Quorvane Orlin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vesktal"));
+    WidgetUiService ui;
+    SetUiService(&ui);
+
+    int exitCode = 1;
+    {
+        CKestraneApp app;
+        if (app.InitInstance(QApplication::arguments().mid(1))) {
+            QApplication::exec();
+            exitCode = app.ExitInstance();
+        }
+    }
+    SetUiService(nullptr);
+    return exitCode;
 }

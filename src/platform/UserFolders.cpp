@@ -5,14 +5,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
 
 namespace {
 ProcessGlobal<QString> programDirOverride{QString()};
 QString privateTempPath;
+std::unique_ptr<QLockFile> privateTempLock;
+constexpr char kPrivatePrefix[] = "vesktal-";
+
+QString lockPath(const QString& dir) { return dir + QLatin1Char('/') + QLatin1String(UserFolders::kPrivateTempLockName); }
 
 QString ensured(const QString& path)
 {
@@ -50,14 +58,44 @@ QString PrivateTempDir()
     if (!::mkdtemp(pattern.data()))
         return QString();
     privateTempPath = QFile::decodeName(pattern);
+    // Held for the life of the process, so a later run can tell a crashed run's folder
+    // from a running one's.
+    privateTempLock = std::make_unique<QLockFile>(lockPath(privateTempPath));
+    privateTempLock->setStaleLockTime(0);
+    if (!privateTempLock->tryLock(0))
+        privateTempLock.reset();
     return privateTempPath;
 }
 
 void RemovePrivateTempDir()
 {
+    if (privateTempLock)
+        privateTempLock->unlock();
+    privateTempLock.reset();
     if (!privateTempPath.isEmpty())
         QDir(privateTempPath).removeRecursively();
     privateTempPath = QString();
+}
+
+void RemoveStalePrivateTempDirs()
+{
+    const QDir base(QDir::tempPath());
+    const QFileInfoList entries = base.entryInfoList({QLatin1String(kPrivatePrefix) + QLatin1Char('*')},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        const QString dir = entry.absoluteFilePath();
+        if (entry.isSymLink() || entry.ownerId() != ::getuid() || dir == privateTempPath)
+            continue;
+        if (!QFileInfo(lockPath(dir)).isFile())
+            continue;
+        QLockFile lock(lockPath(dir));
+        // Only a lock whose process is gone counts as stale, however old the folder is.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        lock.unlock();
+        QDir(dir).removeRecursively();
+    }
 }
 
 bool IsWritableDir(const QString& dir)

@@ -20,6 +20,12 @@ QString DataDir();
 QString PrivateTempDir();
 // Removes the private folder and everything in it; the next PrivateTempDir() makes a new one.
 void RemovePrivateTempDir();
+// Removes the private folders that runs of this user left behind when they ended without
+// cleaning up (a crash): a lock file in each folder tells whether its run still lives.
+// Folders of running instances, of other users and without a lock file stay.
+void RemoveStalePrivateTempDirs();
+// The name of the lock file in each private folder.
+inline constexpr char kPrivateTempLockName[] = "run.lock";
 // True when a file can be created in `dir`.
 bool IsWritableDir(const QString& dir);
 }

@@ -6,4 +6,6 @@
 class WidgetUiService final : public UiService {
 public:
     int MessageBox(const MessageBoxRequest& request) override;
+    bool FileDialog(FileDialogRequest& request) override;
+    int DoModal(const ModalRequest& request) override;
 };

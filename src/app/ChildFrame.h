@@ -1,0 +1,68 @@
+// A document window: the pages bar above the document's view, inside a sub-window of the
+// main window's MDI area. Closing the last window of a document closes the document, after
+// the question whether to save it.
+#pragma once
+
+#include "app/DocumentViewWidget.h"
+#include "platform/CommandUpdate.h"
+#include "platform/FrameworkDocument.h"
+
+#include <QTabBar>
+#include <QWidget>
+
+class CKestraneDoc;
+class CMainFrame;
+class QMdiSubWindow;
+
+// One tab per page of the document; hidden below two pages.
+class CPagesBar final : public QTabBar {
+    Q_OBJECT
+public:
+    explicit CPagesBar(CChildFrame* frame);
+    // Tabs "Page 1" ... "Page n".
+    void UpdatePageCount(int count);
+    // Selects the tab and makes the page current in the view.
+    void ActivatePage(int index);
+
+private:
+    CChildFrame* m_frame;
+};
+
+class CChildFrame final : public QWidget, public CDocumentListener, public CCmdTarget {
+    Q_OBJECT
+public:
+    CChildFrame(CKestraneDoc* doc, CMainFrame& mainFrame);
+    ~CChildFrame() override;
+
+    CKestraneDoc* Document() const { return m_doc; }
+    QMdiSubWindow* SubWindow() const;
+    DocumentViewWidget* View() const { return m_view; }
+    CPagesBar* PagesBar() const { return m_pagesBar; }
+
+    void UpdatePagesBar(int pageCount);
+    // The one way a page becomes current from outside the view.
+    void SetActivePage(int index);
+    int GetActivePage() const;
+    bool IsPageImageAvailable() const;
+    void SetViewCursor(const QCursor& cursor);
+    void SetViewTextStyle(const TEXTSTYLE& style, bool focusView);
+    void UpdateTitle();
+
+    // CDocumentListener
+    void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override;
+    void OnTitleChanged(CDocument* doc) override;
+    void OnDocumentClosing(CDocument* doc) override;
+
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(CCmdUI& ui) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CKestraneDoc* m_doc;
+    CMainFrame& m_mainFrame;
+    CPagesBar* m_pagesBar;
+    DocumentViewWidget* m_view;
+    bool m_closing = false;
+};

@@ -1,0 +1,843 @@
+#include "app/MainFrame.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/KestraneApp.h"
+#include "app/Profile.h"
+#include "app/ResourceUi.h"
+#include "app/StartBox.h"
+#include "bars/CommandBar.h"
+#include "document/KestraneDoc.h"
+#include "foundation/ErrorLog.h"
+#include "foundation/Units.h"
+#include "platform/Cursors.h"
+#include "platform/LanguageResources.h"
+#include "platform/RecentFiles.h"
+#include "platform/UserFolders.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+const QString kSettings = QString::fromLatin1(Profile::kSettingsSection);
+constexpr int kBarStateVersion = 1;
+
+// The tool command of each program mode; modes without a button have none.
+struct ModeTool {
+    int mode;
+    unsigned command;
+    unsigned cursor;   // 0: the arrow
+};
+constexpr ModeTool kModeTools[] = {
+    {1, 32917, 152}, {2, 32916, 200}, {3, 32866, 109}, {4, 0, 110}, {5, 32875, 213}, {6, 32872, 211},
+    {7, 32881, 214}, {8, 32901, 227}, {9, 32919, 241}, {10, 32902, 226}, {11, 32903, 229}, {12, 32904, 228},
+    {13, 32906, 229}, {14, 32915, 0}, {15, 32968, 214}, {16, 32970, 288}, {17, 32971, 289},
+    {19, 33050, 399}, {20, 33051, 398},
+};
+
+bool IsMainBarMode(int mode) { return (mode >= 3 && mode <= 7) || mode == 15 || mode == 19 || mode == 20; }
+bool IsDrawingToolsMode(int mode) { return mode == 2 || (mode >= 8 && mode <= 14) || mode == 16 || mode == 17; }
+
+// A recent file's menu text: the name alone when the path is long.
+QString ShortName(const QString& path)
+{
+    if (path.size() <= 40)
+        return path;
+    const QFileInfo info(path);
+    return QStringLiteral("…/") + info.dir().dirName() + QLatin1Char('/') + info.fileName();
+}
+}
+
+CMainFrame::CMainFrame(CKestraneApp& app) : m_app(app)
+{
+    setObjectName(QStringLiteral("QuorvaneMainFrame"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // Caches of runs that crashed would otherwise pile up in the temporary folder.
+    UserFolders::RemoveStalePrivateTempDirs();
+    UserFolders::PrivateTempDir();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::Create()
+{
+    setWindowTitle(ResString(IDS_APP_TITLE));
+    setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiClient"));
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        if (CChildFrame* frame = ActiveChildFrame())
+            DocumentActivated(frame->Document());
+        else
+            UpdateFrameTitle();
+        BuildMenu();
+        UpdateTools();
+        m_router.ScheduleUpdate();
+    });
+
+    m_options = ReadSettingsRecord<OptionsBlock>(kOptionsValue);
+    m_options.RepairValues();
+    m_textStyle.step = Profile::GetInt(kSettings, QString::fromLatin1(kCharStepValue), kDefaultCharStep);
+    m_pdfOptions = ReadSettingsRecord<PDFOptionsBlock>(kPdfOptionsValue);
+    m_pdfOptions2 = ReadSettingsRecord<PDFOptionsBlock2>(kPdfOptions2Value);
+
+    if (!CreateBars())
+        return false;
+    SetDefaultDrawingAttr();
+    m_groupBar->SetSnapToGrid(GetSnapToGrid());
+    CreateStatusBar();
+
+    const QVariant state = Profile::Open()->value(kSettings + QLatin1Char('/') + QLatin1String(kBarStateValue));
+    if (state.typeId() == QMetaType::QByteArray)
+        restoreState(state.toByteArray(), kBarStateVersion);
+
+    setAcceptDrops(true);
+    for (const Accelerator& key : LoadAcceleratorResource(IDR_MAINFRAME)) {
+        QAction* action = m_router.Action(key.id);
+        QList<QKeySequence> keys = action->shortcuts();
+        keys.append(key.keys);
+        action->setShortcuts(keys);
+        addAction(action);
+    }
+    BuildMenu();
+    m_router.UpdateAll();
+
+    // The start box waits for the event loop, so it comes after start-up has finished.
+    m_startPending = true;
+    QMetaObject::invokeMethod(this, &CMainFrame::OnStartApp, Qt::QueuedConnection);
+    SetProgramMode(m_programMode, true);
+    UpdateTools();
+    ApplyPlacement();
+    return true;
+}
+
+bool CMainFrame::CreateBars()
+{
+    const ActionForCommand actionFor = [this](unsigned id, const QString& tip) { return m_router.Action(id, tip); };
+    m_mainBar = new CMainBar(this);
+    m_multipageBar = new CMultipageToolBar(this);
+    m_databaseBar = new CDatabaseBar(this);
+    m_drawingToolsBar = new CDrawingToolsBar(this);
+    m_textStyleBar = new CTextStyleBar(this);
+    if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
+        || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
+        return false;
+    m_groupBar = new CGroupBar(this);
+    if (!m_groupBar->Create(actionFor))
+        return false;
+    m_collectionBar = new QDockWidget(ResString(IDS_COLLECTION_BAR), this);
+    m_collectionBar->setObjectName(QStringLiteral("Bar239"));
+    m_collectionBar->setAllowedAreas(Qt::RightDockWidgetArea);
+    m_collectionBar->setWidget(new QWidget(m_collectionBar));
+    m_documentsBar = new CDocumentsBar(this);
+    connect(m_documentsBar, &CDocumentsBar::DocumentChosen, this,
+            [this](const void* doc) { ActivateDocument(static_cast<const CDocument*>(doc)); });
+    m_templatesBar = new CTemplatesBar(this);
+
+    for (QToolBar* bar : {static_cast<QToolBar*>(m_mainBar), static_cast<QToolBar*>(m_databaseBar),
+                          static_cast<QToolBar*>(m_textStyleBar), static_cast<QToolBar*>(m_drawingToolsBar),
+                          static_cast<QToolBar*>(m_groupBar)})
+        bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_multipageBar->setAllowedAreas(Qt::AllToolBarAreas);
+    m_documentsBar->setAllowedAreas(Qt::TopToolBarArea);
+    m_templatesBar->setAllowedAreas(Qt::BottomToolBarArea);
+
+    // Rows as the bars are docked: main, multipage and database; text style; drawing tools
+    // and group; then the documents bar on its own row.
+    addToolBar(Qt::TopToolBarArea, m_mainBar);
+    addToolBar(Qt::TopToolBarArea, m_multipageBar);
+    addToolBar(Qt::TopToolBarArea, m_databaseBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_textStyleBar);
+    addToolBar(Qt::TopToolBarArea, m_drawingToolsBar);
+    addToolBar(Qt::TopToolBarArea, m_groupBar);
+    addDockWidget(Qt::RightDockWidgetArea, m_collectionBar);
+    addToolBar(Qt::BottomToolBarArea, m_templatesBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_documentsBar);
+    return true;
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("59393"));
+    m_message = new QLabel(ResString(IDS_IDLE_MESSAGE), bar);
+    m_message->setObjectName(QStringLiteral("Pane0"));
+    bar->addWidget(m_message, 1);
+    // The keyboard lock states cannot be read portably; the panes keep their place.
+    for (unsigned id : {59137u, 59138u, 59139u}) {
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QString::number(id));
+        pane->setMinimumWidth(32);
+        bar->addPermanentWidget(pane);
+    }
+    m_progress = new QProgressBar(bar);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->hide();
+}
+
+void CMainFrame::BuildMenu()
+{
+    const bool hasDocument = !m_mdi->subWindowList().isEmpty();
+    if (menuBar()->actions().size() > 0 && hasDocument == m_menuHasDocument)
+        return;
+    m_menuHasDocument = hasDocument;
+    menuBar()->clear();
+    const std::function<void(QMenu*, const QList<MenuItem>&)> fill = [&](QMenu* menu, const QList<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            switch (item.kind) {
+            case MenuItem::Separator: menu->addSeparator(); break;
+            case MenuItem::Popup: fill(menu->addMenu(item.text), item.children); break;
+            case MenuItem::RecentFiles: {
+                QAction* marker = menu->addSeparator();
+                marker->setObjectName(QStringLiteral("RecentFiles"));
+                marker->setVisible(false);
+                connect(menu, &QMenu::aboutToShow, this, [this, menu, marker] { FillRecentFiles(menu, marker); });
+                FillRecentFiles(menu, marker);
+                break;
+            }
+            case MenuItem::Command: menu->addAction(m_router.Action(item.id, item.text)); break;
+            }
+        }
+        m_router.Watch(menu);
+    };
+    for (const MenuItem& popup : LoadMenuResource(hasDocument ? IDR_DOCTYPE : IDR_MAINFRAME)) {
+        QMenu* menu = menuBar()->addMenu(popup.text);
+        fill(menu, popup.children);
+    }
+}
+
+void CMainFrame::FillRecentFiles(QMenu* menu, QAction* before)
+{
+    for (QAction* action : menu->actions())
+        if (action->property("recentFile").isValid())
+            menu->removeAction(action);
+    const CRecentFileList& recent = AppRecentFileList();
+    for (int i = 0; i < recent.Count() && i <= int(ID_FILE_MRU_LAST - ID_FILE_MRU_FILE1); ++i) {
+        QAction* action = m_router.Action(ID_FILE_MRU_FILE1 + unsigned(i));
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(ShortName(recent[i])));
+        action->setProperty("recentFile", recent[i]);
+        menu->insertAction(before, action);
+    }
+}
+
+void CMainFrame::ApplyPlacement()
+{
+    const WindowPlacement placement = ReadSettingsRecord<WindowPlacement>(kPlacementValue);
+    if (placement.At(WindowPlacement::Length) != WindowPlacement::kBytes)
+        return;
+    const CRect r = placement.Normal();
+    QRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (rect.width() < 100 || rect.height() < 100)
+        return;
+    // A rectangle that lies off every screen (a monitor gone) is moved onto the primary one.
+    bool visible = false;
+    for (QScreen* screen : QGuiApplication::screens())
+        visible = visible || screen->availableGeometry().intersects(rect);
+    if (!visible) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            rect.setSize(rect.size().boundedTo(area.size()));
+            rect.moveTopLeft(area.topLeft());
+        }
+    }
+    setGeometry(rect);
+    if (placement.At(WindowPlacement::ShowCmd) == WindowPlacement::SW_SHOWMAXIMIZED)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainFrame::ShowAtStart()
+{
+    if (windowState() & Qt::WindowMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+// ---------------------------------------------------------------------------------------
+// Document windows
+
+CChildFrame* CMainFrame::CreateChildFrame(CKestraneDoc* doc)
+{
+    auto* frame = new CChildFrame(doc, *this);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(frame);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
+    sub->setWindowIcon(windowIcon());
+    sub->resize(700, 500);
+    return frame;
+}
+
+void CMainFrame::ShowChildFrame(CChildFrame* frame)
+{
+    QMdiSubWindow* sub = frame->SubWindow();
+    if (!sub)
+        return;
+    BuildMenu();
+    if (GetOpenMaximized() && !sub->isMaximized())
+        sub->showMaximized();
+    else
+        sub->show();
+    m_mdi->setActiveSubWindow(sub);
+    m_router.ScheduleUpdate();
+}
+
+CChildFrame* CMainFrame::ActiveChildFrame() const
+{
+    QMdiSubWindow* sub = m_mdi ? m_mdi->activeSubWindow() : nullptr;
+    if (!sub && m_mdi && !m_mdi->subWindowList().isEmpty())
+        sub = m_mdi->currentSubWindow();
+    return sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
+}
+
+QList<CChildFrame*> CMainFrame::ChildFrames() const
+{
+    QList<CChildFrame*> frames;
+    if (!m_mdi)
+        return frames;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (auto* frame = qobject_cast<CChildFrame*>(sub->widget()))
+            frames.append(frame);
+    return frames;
+}
+
+void CMainFrame::ActivateDocument(const CDocument* doc)
+{
+    for (CChildFrame* frame : ChildFrames()) {
+        if (frame->Document() == doc && frame->SubWindow()) {
+            m_mdi->setActiveSubWindow(frame->SubWindow());
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Options, tools and text style
+
+void CMainFrame::SetSnapToGrid(bool on)
+{
+    m_options.Set(OptionsBlock::SnapToGrid, on ? 1 : 0);
+    for (CDocument* doc : m_app.GetDocumentsList())
+        doc->UpdateAllViews(nullptr);
+}
+
+CSize CMainFrame::GetGridStep() const
+{
+    return CSize(m_options.At(OptionsBlock::GridStepX), m_options.At(OptionsBlock::GridStepY));
+}
+
+void CMainFrame::SetProgramMode(int mode, bool resetBars)
+{
+    if (resetBars) {
+        if (!IsMainBarMode(mode))
+            m_mainBar->ResetButtons();
+        if (mode != 1)
+            m_textStyleBar->ResetButtons();
+        if (!IsDrawingToolsMode(mode))
+            m_drawingToolsBar->ResetButtons();
+    }
+    m_programMode = mode;
+    unsigned cursorId = 0;
+    for (const ModeTool& tool : kModeTools) {
+        if (tool.mode != mode)
+            continue;
+        cursorId = tool.cursor;
+        if (tool.command)
+            if (QAction* action = m_router.Find(tool.command); action && action->isCheckable())
+                action->setChecked(true);
+    }
+    const QCursor cursor = cursorId ? LoadCursor(cursorId) : QCursor(Qt::ArrowCursor);
+    for (CChildFrame* frame : ChildFrames())
+        frame->SetViewCursor(cursor);
+    for (CDocument* doc : m_app.GetDocumentsList())
+        if (auto* kdoc = dynamic_cast<CKestraneDoc*>(doc))
+            kdoc->ProgramModeChanged();
+}
+
+void CMainFrame::SetTextStyle(const TEXTSTYLE* style)
+{
+    if (!style)
+        return;
+    m_textStyle = *style;
+    SetLineColor(style->color);
+}
+
+void CMainFrame::GetDefaultTextStyle(TEXTSTYLE* style)
+{
+    if (style)
+        *style = DefaultTextStyle();
+}
+
+void CMainFrame::SetDefaultDrawingAttr()
+{
+    SetLineColor(0);
+    SetLineWidth(0);
+    TEXTSTYLE style;
+    GetDefaultTextStyle(&style);
+    SetTextStyle(&style);
+}
+
+bool CMainFrame::GetLineColor(COLORREF* color) const
+{
+    if (color)
+        *color = m_lineColor;
+    return true;
+}
+
+void CMainFrame::SetLineColor(COLORREF color)
+{
+    m_lineColor = color;
+    m_textStyle.color = color;
+}
+
+bool CMainFrame::GetLineWidth(int* width) const
+{
+    if (width)
+        *width = m_lineWidth;
+    return true;
+}
+
+void CMainFrame::SetLineWidth(int width) { m_lineWidth = width; }
+
+int CMainFrame::CurrentToTextunit(double value) const { return unitConvertToTextunit(value, GetCurrentUnit()); }
+
+double CMainFrame::TextunitToCurrent(int value) const { return unitConvertTextunitTo(value, GetCurrentUnit()); }
+
+// ---------------------------------------------------------------------------------------
+// Bars that follow the documents
+
+void CMainFrame::DocumentAdded(CDocument* doc) { m_documentsBar->DocumentAdded(doc, doc->GetTitle()); }
+
+void CMainFrame::DocumentRemoved(CDocument* doc)
+{
+    if (m_documentsBar)
+        m_documentsBar->DocumentRemoved(doc);
+    m_router.ScheduleUpdate();
+}
+
+void CMainFrame::DocumentActivated(CDocument* doc)
+{
+    if (!doc)
+        return;
+    m_documentsBar->DocumentActivated(doc);
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    // A maximised document window adds " - [title]" to the main window's title itself.
+    const CChildFrame* frame = ActiveChildFrame();
+    const QMdiSubWindow* sub = frame ? frame->SubWindow() : nullptr;
+    QString title = ResString(IDS_APP_TITLE);
+    if (frame && frame->Document() && sub && !sub->isMaximized())
+        title += QStringLiteral(" - ") + QString::fromUtf8(frame->Document()->GetTitle());
+    setWindowTitle(title);
+}
+
+void CMainFrame::DocumentTitleChanged(CDocument* doc)
+{
+    m_documentsBar->DocumentTitleChanged(doc, doc->GetTitle());
+    for (CChildFrame* frame : ChildFrames())
+        if (frame->Document() == doc)
+            frame->UpdateTitle();
+    if (CChildFrame* active = ActiveChildFrame(); active && active->Document() == doc)
+        DocumentActivated(doc);
+}
+
+void CMainFrame::UpdateTools() { m_router.ScheduleUpdate(); }
+
+QList<QToolBar*> CMainFrame::Bars() const
+{
+    return {m_mainBar, m_multipageBar, m_databaseBar, m_drawingToolsBar, m_textStyleBar, m_groupBar,
+            m_documentsBar, m_templatesBar};
+}
+
+// ---------------------------------------------------------------------------------------
+// Progress
+
+bool CMainFrame::ProgressVisible() const { return m_progress && !m_progress->isHidden(); }
+
+bool CMainFrame::DoProgress(int percent, bool allowCancel)
+{
+    if (!m_progress)
+        return false;
+    if (!ProgressVisible()) {
+        m_progressCancel = allowCancel;
+        m_escPressed = false;
+        const QString caption = allowCancel ? ResString(IDS_PROGRESS_CAPTION) : QStringLiteral("   ");
+        m_message->setText(caption);
+        const QRect client = statusBar()->contentsRect();
+        const int left = client.left() + m_message->fontMetrics().horizontalAdvance(caption) + 8;
+        m_progress->setGeometry(QRect(QPoint(left, client.top() + 3), QPoint(client.right() / 2, client.bottom() - 3)));
+        m_progress->show();
+        m_progress->raise();
+        m_router.Pause(true);
+        qApp->installEventFilter(this);
+    }
+    m_progress->setValue(std::clamp(percent, 0, 100));
+    m_progress->repaint();
+    // The filter sees the keys pressed since the last call; it lets nothing else through.
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
+    if (percent >= 100) {
+        HideProgress();
+        return false;
+    }
+    if (allowCancel && m_escPressed) {
+        HideProgress();
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::HideProgress()
+{
+    if (!m_progress)
+        return;
+    qApp->removeEventFilter(this);
+    m_escPressed = false;
+    m_progress->hide();
+    m_message->setText(ResString(IDS_IDLE_MESSAGE));
+    m_router.Pause(false);
+}
+
+void CMainFrame::Begin(bool allowCancel)
+{
+    m_progressCancel = allowCancel;
+    DoProgress(0, allowCancel);
+}
+
+bool CMainFrame::Percent(int percent) { return DoProgress(percent, m_progressCancel); }
+
+void CMainFrame::End() { HideProgress(); }
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!ProgressVisible())
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_escPressed = true;
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::Close:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return QMainWindow::eventFilter(watched, event);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
+
+void CMainFrame::WriteSettings()
+{
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int show = isMaximized() ? WindowPlacement::SW_SHOWMAXIMIZED : WindowPlacement::SW_SHOWNORMAL;
+    WriteSettingsRecord(kPlacementValue,
+                        WindowPlacement::Make(CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+                                                    normal.top() + normal.height()),
+                                              show));
+    {
+        auto settings = Profile::Open();
+        settings->setValue(kSettings + QLatin1Char('/') + QLatin1String(kBarStateValue), saveState(kBarStateVersion));
+    }
+    Profile::WriteInt(kSettings, QString::fromLatin1(kCharStepValue), m_textStyle.step);
+    WriteSettingsRecord(kOptionsValue, m_options);
+    WriteSettingsRecord(kPdfOptionsValue, m_pdfOptions);
+    WriteSettingsRecord(kPdfOptions2Value, m_pdfOptions2);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    DEF_TRY
+    if (ProgressVisible()) {
+        event->ignore();
+        return;
+    }
+    WriteSettings();
+    if (!m_app.SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    m_app.CloseAllDocuments();
+    event->accept();
+    return;
+    DEF_CATCH("CMainFrame::closeEvent")
+    event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            m_app.OpenDocumentFile(url.toLocalFile());
+}
+
+// ---------------------------------------------------------------------------------------
+// Start box
+
+void CMainFrame::OnStartApp()
+{
+    if (!m_startPending || !m_startUpFinished)
+        return;
+    // A long operation that processes events must not see the box open under it.
+    if (ProgressVisible()) {
+        QTimer::singleShot(50, this, &CMainFrame::OnStartApp);
+        return;
+    }
+    m_startPending = false;
+    DEF_TRY
+    if (!GetShowStartBox())
+        return;
+    CStartBox box;
+    box.m_showAtStart = true;
+    box.DoModal();
+    SetShowStartBox(box.m_showAtStart);
+    DEF_CATCH("CMainFrame::OnStartApp")
+}
+
+void CMainFrame::StartUpFinished()
+{
+    m_startUpFinished = true;
+    if (m_startPending)
+        QMetaObject::invokeMethod(this, &CMainFrame::OnStartApp, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+QToolBar* CMainFrame::BarOfCommand(unsigned id) const
+{
+    switch (id) {
+    case ID_VIEW_MAIN_BAR: return m_mainBar;
+    case ID_VIEW_TEXT_STYLE_BAR: return m_textStyleBar;
+    case ID_VIEW_DRAWING_TOOLS_BAR: return m_drawingToolsBar;
+    case ID_VIEW_GROUP_BAR: return m_groupBar;
+    case ID_VIEW_DOCUMENTS_BAR: return m_documentsBar;
+    case ID_VIEW_TEMPLATES_BAR: return m_templatesBar;
+    case ID_VIEW_MULTIPAGE_BAR: return m_multipageBar;
+    case ID_VIEW_DB_BAR: return m_databaseBar;
+    default: return nullptr;
+    }
+}
+
+void CMainFrame::OnViewBar(unsigned id)
+{
+    if (id == ID_VIEW_SHELF_BAR) {
+        m_collectionBar->setVisible(m_collectionBar->isHidden());
+    } else if (id == ID_VIEW_STATUS_BAR) {
+        statusBar()->setVisible(statusBar()->isHidden());
+    } else if (QToolBar* bar = BarOfCommand(id)) {
+        bar->setVisible(bar->isHidden());
+    }
+}
+
+void CMainFrame::OnUpdateViewBar(CCmdUI* ui)
+{
+    ui->Enable(true);
+    if (ui->m_nID == ID_VIEW_SHELF_BAR)
+        ui->SetCheck(!m_collectionBar->isHidden());
+    else if (ui->m_nID == ID_VIEW_STATUS_BAR)
+        ui->SetCheck(!statusBar()->isHidden());
+    else if (QToolBar* bar = BarOfCommand(ui->m_nID))
+        ui->SetCheck(!bar->isHidden());
+}
+
+void CMainFrame::OnToolCommand(unsigned id)
+{
+    for (const ModeTool& tool : kModeTools)
+        if (tool.command == id)
+            SetProgramMode(tool.mode, true);
+}
+
+void CMainFrame::OnUpdateToolCommand(CCmdUI* ui)
+{
+    CChildFrame* frame = ActiveChildFrame();
+    bool enable = frame != nullptr;
+    // The image tools need a page with an image.
+    switch (ui->m_nID) {
+    case 32881: case 32968: case 32872: case 32875: case 33050: case 33051: case 32970: case 32971:
+        enable = frame && frame->IsPageImageAvailable();
+        break;
+    default: break;
+    }
+    ui->Enable(enable);
+    for (const ModeTool& tool : kModeTools)
+        if (tool.command == ui->m_nID)
+            ui->SetCheck(m_programMode == tool.mode || (tool.mode == 3 && m_programMode == 4) ? 1 : 0);
+}
+
+void CMainFrame::OnWindowCommand(unsigned id)
+{
+    if (id == ID_WINDOW_CASCADE)
+        m_mdi->cascadeSubWindows();
+    else if (id == ID_WINDOW_TILE_HORZ)
+        m_mdi->tileSubWindows();
+}
+
+namespace {
+// The text style bar's buttons and what each sets in the current style.
+struct StyleButton {
+    unsigned id;
+    void (*apply)(TEXTSTYLE& style, bool down);
+    bool (*isDown)(const TEXTSTYLE& style);
+};
+constexpr StyleButton kStyleButtons[] = {
+    {32858, [](TEXTSTYLE& s, bool down) { s.lf.lfWeight = down ? FW_BOLD : FW_NORMAL; },
+     [](const TEXTSTYLE& s) { return s.lf.lfWeight >= FW_SEMIBOLD; }},
+    {32859, [](TEXTSTYLE& s, bool down) { s.lf.lfItalic = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.lf.lfItalic != 0; }},
+    {32860, [](TEXTSTYLE& s, bool down) { s.lf.lfUnderline = down ? 1 : 0; },
+     [](const TEXTSTYLE& s) { return s.lf.lfUnderline != 0; }},
+    {32862, [](TEXTSTYLE& s, bool down) { s.stepped = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.stepped != 0; }},
+    {32958, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_LEFT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_LEFT; }},
+    {32959, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_CENTER; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_CENTER; }},
+    {32960, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_RIGHT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_RIGHT; }},
+    {32963, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_HORIZONTAL; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_HORIZONTAL; }},
+    {32961, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_UP; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_UP; }},
+    {32962, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_DOWN; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_DOWN; }},
+};
+}
+
+bool CMainFrame::OnTextStyleCommand(unsigned id)
+{
+    for (const StyleButton& button : kStyleButtons) {
+        if (button.id != id)
+            continue;
+        const QAction* action = m_router.Find(id);
+        button.apply(m_textStyle, action && action->isChecked());
+        TextStyleChanged(true);
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::OnUpdateTextStyleCommand(CCmdUI& ui)
+{
+    for (const StyleButton& button : kStyleButtons) {
+        if (button.id == ui.m_nID) {
+            ui.Enable(true);
+            ui.SetCheck(button.isDown(m_textStyle) ? 1 : 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::TextStyleChanged(bool focusView)
+{
+    if (CChildFrame* frame = ActiveChildFrame())
+        frame->SetViewTextStyle(m_textStyle, focusView);
+}
+
+void CMainFrame::OnSnapToGrid()
+{
+    const QAction* snap = m_router.Find(ID_SNAP_TO_GRID);
+    SetSnapToGrid(snap && snap->isChecked());
+}
+
+bool CMainFrame::OnCmdMsg(unsigned id)
+{
+    DEF_TRY
+    if (id == ID_APP_EXIT) {
+        close();
+        return true;
+    }
+    if (id == ID_SNAP_TO_GRID) {
+        OnSnapToGrid();
+        return true;
+    }
+    if (OnTextStyleCommand(id))
+        return true;
+    if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
+        OnWindowCommand(id);
+        return true;
+    }
+    if (id == ID_VIEW_SHELF_BAR || id == ID_VIEW_STATUS_BAR || BarOfCommand(id)) {
+        OnViewBar(id);
+        return true;
+    }
+    for (const ModeTool& tool : kModeTools) {
+        if (tool.command && tool.command == id) {
+            OnToolCommand(id);
+            return true;
+        }
+    }
+    DEF_CATCH("CMainFrame::OnCmdMsg")
+    return false;
+}
+
+bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
+{
+    const unsigned id = ui.m_nID;
+    if (id == ID_APP_EXIT) {
+        ui.Enable(!ProgressVisible());
+        return true;
+    }
+    if (id == ID_SNAP_TO_GRID) {
+        ui.Enable(true);
+        ui.SetCheck(GetSnapToGrid());
+        return true;
+    }
+    if (OnUpdateTextStyleCommand(ui))
+        return true;
+    if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
+        ui.Enable(ActiveChildFrame() != nullptr);
+        return true;
+    }
+    if (id == ID_VIEW_SHELF_BAR || id == ID_VIEW_STATUS_BAR || BarOfCommand(id)) {
+        OnUpdateViewBar(&ui);
+        return true;
+    }
+    for (const ModeTool& tool : kModeTools) {
+        if (tool.command && tool.command == id) {
+            OnUpdateToolCommand(&ui);
+            return true;
+        }
+    }
+    return false;
+}

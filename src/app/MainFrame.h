@@ -1,0 +1,170 @@
+// The main window: the document windows in an MDI area, the nine bars, the status bar with
+// its progress control, the program options and the current tool and text style. Views,
+// documents and bars reach it only through the relays installed in ShellRoles.
+#pragma once
+
+#include "app/CommandRouter.h"
+#include "app/SettingsRecords.h"
+#include "objects/TextStyle.h"
+#include "platform/CommandUpdate.h"
+#include "platform/Progress.h"
+#include "platform/WinTypes.h"
+
+#include <QMainWindow>
+
+class CChildFrame;
+class CDatabaseBar;
+class CDocument;
+class CDocumentsBar;
+class CDrawingToolsBar;
+class CGroupBar;
+class CKestraneApp;
+class CKestraneDoc;
+class CMainBar;
+class CMultipageToolBar;
+class CTemplatesBar;
+class CTextStyleBar;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+
+class CMainFrame final : public QMainWindow, public CCmdTarget, public CProgressDisplay {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CKestraneApp& app);
+    ~CMainFrame() override;
+
+    // Reads the settings, makes the bars and the status bar; false when any of them fails.
+    bool Create();
+    // Shows the window as the stored placement says (normal or maximised, on a screen).
+    void ShowAtStart();
+    CCommandRouter& Router() { return m_router; }
+
+    // ---- Document windows.
+    CChildFrame* CreateChildFrame(CKestraneDoc* doc);
+    void ShowChildFrame(CChildFrame* frame);
+    CChildFrame* ActiveChildFrame() const;
+    QList<CChildFrame*> ChildFrames() const;
+    void ActivateDocument(const CDocument* doc);
+    QMdiArea* MdiArea() const { return m_mdi; }
+
+    // ---- Options.
+    OptionsBlock& Options() { return m_options; }
+    bool GetShowStartBox() const { return m_options.At(OptionsBlock::ShowStartBox) != 0; }
+    void SetShowStartBox(bool on) { m_options.Set(OptionsBlock::ShowStartBox, on ? 1 : 0); }
+    bool GetOpenMaximized() const { return m_options.At(OptionsBlock::OpenMaximized) != 0; }
+    int GetCurrentUnit() const { return m_options.At(OptionsBlock::CurrentUnit); }
+    int GetFileOpenFilterIndex() const { return m_options.At(OptionsBlock::FileOpenFilterIndex); }
+    void SetFileOpenFilterIndex(int index) { m_options.Set(OptionsBlock::FileOpenFilterIndex, index); }
+    bool GetSnapToGrid() const { return m_options.At(OptionsBlock::SnapToGrid) != 0; }
+    void SetSnapToGrid(bool on);
+    bool GetNewDocAtStart() const { return m_options.At(OptionsBlock::NewDocAtStart) != 0; }
+    bool GetOpenTemplateAtStart() const { return m_options.At(OptionsBlock::OpenTemplateAtStart) != 0; }
+    CSize GetGridStep() const;
+    PDFOptionsBlock& GetPDFOptions() { return m_pdfOptions; }
+    PDFOptionsBlock2& GetPDFOptions2() { return m_pdfOptions2; }
+
+    // ---- Tools and text style.
+    int* GetProgramModePtr() { return &m_programMode; }
+    int GetProgramMode() const { return m_programMode; }
+    void SetProgramMode(int mode, bool resetBars);
+    TEXTSTYLE GetTextStyle() const { return m_textStyle; }
+    void SetTextStyle(const TEXTSTYLE* style);
+    static void GetDefaultTextStyle(TEXTSTYLE* style);
+    void SetDefaultDrawingAttr();
+    bool GetLineColor(COLORREF* color) const;
+    void SetLineColor(COLORREF color);
+    bool GetLineWidth(int* width) const;
+    void SetLineWidth(int width);
+    int GetEraseSize() const { return m_eraseSize; }
+    int CurrentToTextunit(double value) const;
+    double TextunitToCurrent(int value) const;
+
+    // ---- Bars that follow the documents.
+    void DocumentAdded(CDocument* doc);
+    void DocumentRemoved(CDocument* doc);
+    void DocumentActivated(CDocument* doc);
+    void DocumentTitleChanged(CDocument* doc);
+    void UpdateTools();
+    CDocumentsBar* DocumentsBar() const { return m_documentsBar; }
+    QList<QToolBar*> Bars() const;
+    QDockWidget* CollectionBar() const { return m_collectionBar; }
+
+    // ---- Progress in the status bar.
+    // Shows and advances the bar; true when the user pressed Esc (then the bar is hidden).
+    // While it shows, input goes nowhere and Esc is only recorded.
+    bool DoProgress(int percent, bool allowCancel);
+    void HideProgress();
+    bool ProgressVisible() const;
+    QProgressBar* ProgressBar() const { return m_progress; }
+    void Begin(bool allowCancel) override;
+    bool Percent(int percent) override;
+    void End() override;
+
+    // ---- Settings written when the window closes.
+    void WriteSettings();
+
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(CCmdUI& ui) override;
+
+    // The start box, once the event loop runs. Start-up's own long operations process
+    // events, so the box waits until start-up says it has finished.
+    void OnStartApp();
+    void StartUpFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool CreateBars();
+    void CreateStatusBar();
+    void BuildMenu();
+    void FillRecentFiles(QMenu* menu, QAction* before);
+    void ApplyPlacement();
+    void UpdateFrameTitle();
+    QToolBar* BarOfCommand(unsigned id) const;
+    void OnViewBar(unsigned id);
+    void OnSnapToGrid();
+    void OnToolCommand(unsigned id);
+    void OnUpdateToolCommand(CCmdUI* ui);
+    void OnUpdateViewBar(CCmdUI* ui);
+    void OnWindowCommand(unsigned id);
+    bool OnTextStyleCommand(unsigned id);
+    bool OnUpdateTextStyleCommand(CCmdUI& ui);
+    // Hands the current style to the active document window's view.
+    void TextStyleChanged(bool focusView);
+
+    CKestraneApp& m_app;
+    CCommandRouter m_router;
+    QMdiArea* m_mdi = nullptr;
+    CMainBar* m_mainBar = nullptr;
+    CMultipageToolBar* m_multipageBar = nullptr;
+    CDatabaseBar* m_databaseBar = nullptr;
+    CDrawingToolsBar* m_drawingToolsBar = nullptr;
+    CTextStyleBar* m_textStyleBar = nullptr;
+    CGroupBar* m_groupBar = nullptr;
+    QDockWidget* m_collectionBar = nullptr;
+    CDocumentsBar* m_documentsBar = nullptr;
+    CTemplatesBar* m_templatesBar = nullptr;
+    QLabel* m_message = nullptr;
+    QProgressBar* m_progress = nullptr;
+    bool m_progressCancel = false;
+    bool m_escPressed = false;
+    bool m_menuHasDocument = false;
+
+    OptionsBlock m_options = OptionsBlock::Defaults();
+    PDFOptionsBlock m_pdfOptions = PDFOptionsBlock::Defaults();
+    PDFOptionsBlock2 m_pdfOptions2 = PDFOptionsBlock2::Defaults();
+    TEXTSTYLE m_textStyle{};
+    int m_programMode = 1;
+    COLORREF m_lineColor = 0;
+    int m_lineWidth = 0;
+    int m_eraseSize = 32;
+    bool m_startPending = false;
+    bool m_startUpFinished = false;
+};

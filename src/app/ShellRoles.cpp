@@ -1,0 +1,137 @@
+#include "app/ShellRoles.h"
+
+#include "app/ChildFrame.h"
+#include "app/CommandIds.h"
+#include "app/KestraneApp.h"
+#include "app/MainFrame.h"
+#include "app/Profile.h"
+#include "app/SettingsRecords.h"
+#include "document/KestraneDoc.h"
+#include "platform/LanguageResources.h"
+#include "platform/Progress.h"
+#include "platform/UiService.h"
+#include "platform/UserFolders.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+const QString kSettings = QString::fromLatin1(Profile::kSettingsSection);
+const QString kInitialDir = QString::fromLatin1(kInitialDirValue);
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+// A save dialog over the document's byte strings; the chosen path comes back in fileName.
+bool AskSaveFile(const CString& title, const CString& filter, const CString& defaultExt, const QString& initialDir,
+                 CString& fileName)
+{
+    FileDialogRequest request;
+    request.open = false;
+    request.title = QString::fromUtf8(title);
+    request.filter = QString::fromUtf8(filter);
+    request.defaultExt = QString::fromUtf8(defaultExt);
+    request.initialDir = initialDir;
+    request.fileName = QString::fromUtf8(fileName);
+    if (!Ui().FileDialog(request))
+        return false;
+    fileName = request.fileName.toUtf8();
+    return true;
+}
+
+// Save As offers form documents; a template is saved with its own command.
+bool PromptSaveAs(CDocument&, CString& fileName, bool)
+{
+    return AskSaveFile(CString(), LoadResString(IDS_FILTER_DOCUMENTS) + "|", LoadResString(IDS_DOCUMENT_EXT),
+                       Profile::GetString(kSettings, kInitialDir), fileName);
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// The document's shell
+
+void CAppDocumentShell::UpdateTools() { m_frame.UpdateTools(); }
+
+void CAppDocumentShell::SetDefaultDrawingAttr() { m_frame.SetDefaultDrawingAttr(); }
+
+void CAppDocumentShell::DocumentTitleChanged(CKestraneDoc* doc) { m_frame.DocumentTitleChanged(doc); }
+
+int CAppDocumentShell::GetActivePage(CKestraneDoc* doc)
+{
+    for (CChildFrame* frame : m_frame.ChildFrames())
+        if (frame->Document() == doc)
+            return frame->GetActivePage();
+    return 0;
+}
+
+bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
+{
+    if (!AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, Profile::GetString(kSettings, kInitialDir),
+                     dialog.fileName))
+        return false;
+    Profile::WriteString(kSettings, kInitialDir, FolderOf(QString::fromUtf8(dialog.fileName)));
+    return true;
+}
+
+bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
+{
+    return AskSaveFile(CString(), dialog.filter, dialog.defaultExt, QString::fromUtf8(dialog.initialDir),
+                       dialog.fileName);
+}
+
+CString CAppDocumentShell::GetTemplateDir() { return m_app.GetTemplateDir().toUtf8(); }
+
+void CAppDocumentShell::DocumentRemoved(CDocument* doc) { m_frame.DocumentRemoved(doc); }
+
+// ---------------------------------------------------------------------------------------
+// The view's relay
+
+int* CAppViewRelay::GetProgramModePtr() { return m_frame.GetProgramModePtr(); }
+void CAppViewRelay::SetProgramMode(int mode, bool resetBars) { m_frame.SetProgramMode(mode, resetBars); }
+TEXTSTYLE CAppViewRelay::GetTextStyle() { return m_frame.GetTextStyle(); }
+void CAppViewRelay::SetTextStyle(const TEXTSTYLE* style) { m_frame.SetTextStyle(style); }
+bool CAppViewRelay::GetLineColor(COLORREF* color) { return m_frame.GetLineColor(color); }
+void CAppViewRelay::SetLineColor(COLORREF color) { m_frame.SetLineColor(color); }
+bool CAppViewRelay::GetLineWidth(int* width) { return m_frame.GetLineWidth(width); }
+void CAppViewRelay::SetLineWidth(int width) { m_frame.SetLineWidth(width); }
+int CAppViewRelay::GetEraseSize() { return m_frame.GetEraseSize(); }
+bool CAppViewRelay::GetSnapToGrid() { return m_frame.GetSnapToGrid(); }
+CSize CAppViewRelay::GetGridStep() { return m_frame.GetGridStep(); }
+bool CAppViewRelay::GetWarnOutsidePrintable()
+{
+    return m_frame.Options().At(OptionsBlock::WarnOutsidePrintable) != 0;
+}
+int CAppViewRelay::CurrentToTextunit(double value) { return m_frame.CurrentToTextunit(value); }
+double CAppViewRelay::TextunitToCurrent(int value) { return m_frame.TextunitToCurrent(value); }
+// The private folder of this process, never a shared one.
+CString CAppViewRelay::GetTempDirPath() { return UserFolders::PrivateTempDir().toUtf8(); }
+void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(doc); }
+void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }
+void CAppViewRelay::UpdateTools() { m_frame.UpdateTools(); }
+CSize CAppViewRelay::GetPrinterResolution() { return m_app.GetPrinterResolution(); }
+CSize CAppViewRelay::GetPrinterPageSize() { return m_app.GetPrinterPageSize(); }
+CPoint CAppViewRelay::GetPrinterOffset() { return m_app.GetPrinterOffset(); }
+CSize CAppViewRelay::GetPrinterSizeMM() { return m_app.GetPrinterSizeMM(); }
+
+void CAppViewRelay::UpdatePagesBar(CKestraneView* view, int pageCount)
+{
+    // The view is known here only by its address; the frame whose view it is answers.
+    for (CChildFrame* frame : m_frame.ChildFrames())
+        if (static_cast<const void*>(frame->View()) == static_cast<const void*>(view))
+            frame->UpdatePagesBar(pageCount);
+}
+
+void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CMainFrame& frame)
+{
+    SetDocumentShell(&shell);
+    SetViewRelay(&relay);
+    SetProgressDisplay(&frame);
+    SetSaveFileNamePrompt(&PromptSaveAs);
+}
+
+void UninstallShellRoles()
+{
+    SetSaveFileNamePrompt({});
+    SetProgressDisplay(nullptr);
+    SetViewRelay(nullptr);
+    SetDocumentShell(nullptr);
+}

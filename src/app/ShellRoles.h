@@ -1,0 +1,65 @@
+// The one place where the shell installs what the lower layers call upward through: the
+// document's shell, the view's relay, the progress display and the save prompts.
+#pragma once
+
+#include "document/DocumentShell.h"
+#include "view/ViewRelay.h"
+
+class CKestraneApp;
+class CMainFrame;
+
+class CAppDocumentShell final : public CDocumentShell {
+public:
+    CAppDocumentShell(CKestraneApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+
+    void UpdateTools() override;
+    void SetDefaultDrawingAttr() override;
+    void DocumentTitleChanged(CKestraneDoc* doc) override;
+    int GetActivePage(CKestraneDoc* doc) override;
+    bool PromptSaveImageFile(SaveImageFileDialog& dialog) override;
+    bool PromptSaveTemplateFile(SaveTemplateFileDialog& dialog) override;
+    CString GetTemplateDir() override;
+    void DocumentRemoved(CDocument* doc) override;
+
+private:
+    CKestraneApp& m_app;
+    CMainFrame& m_frame;
+};
+
+class CAppViewRelay final : public CViewRelay {
+public:
+    CAppViewRelay(CKestraneApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+
+    int* GetProgramModePtr() override;
+    void SetProgramMode(int mode, bool resetBars) override;
+    TEXTSTYLE GetTextStyle() override;
+    void SetTextStyle(const TEXTSTYLE* style) override;
+    bool GetLineColor(COLORREF* color) override;
+    void SetLineColor(COLORREF color) override;
+    bool GetLineWidth(int* width) override;
+    void SetLineWidth(int width) override;
+    int GetEraseSize() override;
+    bool GetSnapToGrid() override;
+    CSize GetGridStep() override;
+    bool GetWarnOutsidePrintable() override;
+    int CurrentToTextunit(double value) override;
+    double TextunitToCurrent(int value) override;
+    CString GetTempDirPath() override;
+    void OnNewDocumentOpened(CDocument* doc) override;
+    void DocumentActivated(CDocument* doc) override;
+    void UpdateTools() override;
+    CSize GetPrinterResolution() override;
+    CSize GetPrinterPageSize() override;
+    CPoint GetPrinterOffset() override;
+    CSize GetPrinterSizeMM() override;
+    void UpdatePagesBar(CKestraneView* view, int pageCount) override;
+
+private:
+    CKestraneApp& m_app;
+    CMainFrame& m_frame;
+};
+
+// Installs the roles above, the frame as progress display and the Save As prompt; the
+// uninstall puts the defaults back.
+void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CMainFrame& frame);
+void UninstallShellRoles();
