@@ -9,22 +9,6 @@
 
 class CArchive;
 
-using BYTE = std::uint8_t;
-using CByteArray = std::vector<BYTE>;
-
-// 16 bytes in the file, eight little-endian 16-bit fields in this order.
-struct SYSTEMTIME {
-    std::uint16_t wYear = 0;
-    std::uint16_t wMonth = 0;
-    std::uint16_t wDayOfWeek = 0;
-    std::uint16_t wDay = 0;
-    std::uint16_t wHour = 0;
-    std::uint16_t wMinute = 0;
-    std::uint16_t wSecond = 0;
-    std::uint16_t wMilliseconds = 0;
-    friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
-};
-
 enum VariantType : int {
     vtNull = 0,
     vtBoolean = 1,
