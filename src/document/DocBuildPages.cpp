@@ -95,7 +95,8 @@ bool CKestraneDoc::OpenImage(const CString& path)
     m_nPageCount = int(m_Pages.size());
     for (int i = 0; i < loaded; ++i) {
         PAGEINFO* page = m_Pages[i];
-        list.ExtractItem(0, page->m_Bitmap);
+        if (list.ExtractItem(0, page->m_Bitmap) != IMG_SUCCESS)
+            return false;
         page->SetImageModified(false);
         LMyBitmap& image = page->m_Bitmap;
         if (image.GetXResolution() <= 0 || image.GetYResolution() <= 0) {
@@ -142,7 +143,8 @@ bool CKestraneDoc::CreateFromBitmapList(LBitmapList* list)
     }
     for (int i = 0; i < count; ++i) {
         PAGEINFO* page = m_Pages[i];
-        list->ExtractItem(0, page->m_Bitmap);
+        if (list->ExtractItem(0, page->m_Bitmap) != IMG_SUCCESS)
+            return false;
         page->m_ImagePos = CPoint();
         page->SetImageModified(true);
         page->CacheImage();
@@ -240,8 +242,12 @@ bool PAGEINFO::CopyPage(PAGEINFO* source, CKestraneDoc* doc, int page)
         return false;
     if (source->m_pDoc)
         source->m_pDoc->DoFieldsExchange(true);
-    if (source->m_Bitmap.IsAllocated())
+    // The objects are placed against the image: without its origin they would no longer
+    // line up with the form.
+    if (source->m_Bitmap.IsAllocated()) {
         m_Bitmap = source->m_Bitmap;
+        m_ImagePos = source->m_ImagePos;
+    }
     m_DBTable.RemoveAllRecords();
     m_DBTable.RemoveAllFields();
     // A page is copied only while it is new, so its erase list is the source's.

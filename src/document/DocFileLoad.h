@@ -29,4 +29,9 @@ struct CKestraneDoc::LoadState {
     // mark read), and whether the file gave the page an erase list.
     std::vector<int> notedFields;
     std::vector<bool> eraseListRead;
+    // The text boxes and check marks read since the last record table, whose fields that
+    // table holds in the same order, and the places of those the reader dropped: their
+    // fields are taken out of the table, so that no other object takes their values.
+    int recordObjectsInRun = 0;
+    std::vector<int> droppedFields;
 };

@@ -2,6 +2,8 @@
 // scrambling-key setting.
 #include "document/DocFileFormat.h"
 
+#include "foundation/UtilFn.h"
+
 #include <QSettings>
 
 #include <cstring>
@@ -42,7 +44,8 @@ void DOCOPTIONS::SetInfoString(int index, const CString& text)
 {
     if (index < 0 || index >= INFO_COUNT)
         return;
-    const CString kept = text.left(INFO_SIZE - 1);
+    // A character cut in two would end the string in a byte no reader can show.
+    const CString kept = ExtractLeftBytes(text, INFO_SIZE - 1);
     char* place = m_bytes.data() + kInfoAt[index];
     std::memset(place, 0, INFO_SIZE);
     std::memcpy(place, kept.constData(), size_t(kept.size()));

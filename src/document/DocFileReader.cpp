@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "document/DocFileShared.h"
 #include "document/DocumentShell.h"
+#include "document/ImagingProgress.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
 #include "objects/TranspCheckMark.h"
@@ -15,6 +16,7 @@
 #include "objects/TranspLine.h"
 #include "objects/TranspRectangle.h"
 #include "objects/TranspText.h"
+#include "objects/TranspTextField.h"
 
 #include <QtEndian>
 
@@ -48,6 +50,18 @@ std::unique_ptr<CTranspBaseClass> MakeObject(std::int32_t tag)
     }
 }
 
+// Text boxes and text fields share the text tag; the record's own length tells them apart.
+bool IsTextFieldRecord(CArchive& archive, std::int32_t tag, qint64 extent)
+{
+    if (tag != TAG_TEXT || extent < 8)
+        return false;
+    const qint64 at = docfile::Position(archive);
+    std::int32_t total = 0, recordLength = 0;
+    archive >> total >> recordLength;
+    docfile::SeekTo(archive, at);
+    return recordLength == CTranspTextField::RECORD_SIZE;
+}
+
 bool IsObjectTag(std::int32_t tag)
 {
     switch (tag) {
@@ -66,6 +80,9 @@ bool IsObjectTag(std::int32_t tag)
 // Gives a page the image, position and cache another page read.
 void TakeImage(PAGEINFO* to, PAGEINFO* from, bool withImage)
 {
+    // A page of the file without an image leaves the document's own image and its place.
+    if (withImage && !from->m_Bitmap.IsAllocated())
+        return;
     to->m_ImagePos = from->m_ImagePos;
     if (!withImage)
         return;
@@ -95,6 +112,9 @@ void CKestraneDoc::LoadingSerialize(CArchive& archive)
     if (kind == docfile::OTHER_FILE)
         throw CArchiveException(CArchiveException::genericException);
     state.templateExtension = kind == docfile::TEMPLATE_FILE;
+    // One display for the whole file, which the page images' decoding reports into: Esc
+    // while an image is decoded ends the load.
+    CImagingProgress progress;
 
     QByteArray raw = archive.ReadBytes(DOCFILE_HEADER_SIZE);
     raw[3] = '\0';
@@ -125,6 +145,10 @@ void CKestraneDoc::LoadingSerialize(CArchive& archive)
     // What the file does not hold itself stays the document's own.
     CKestraneDoc staging;
     staging.m_bMergeStaging = true;
+    // Reads onto the current page as a merge does, so that no object is dropped for the page
+    // its record names; the staging page 0 then goes onto the current page.
+    staging.m_bMergeMode = true;
+    staging.m_bMergePageByPage = m_bMergePageByPage;
     staging.m_NameCounters = m_NameCounters;
     staging.m_nCurrentRecord = m_nCurrentRecord;
     staging.m_DocOptions = m_DocOptions;
@@ -216,6 +240,11 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
             // carry a length to go on after: damage in them refuses the file.
             try {
                 SerializeImage(archive);
+            } catch (const CArchiveException& e) {
+                // Esc: the user knows why the file did not open; it is not damaged.
+                if (e.cause() == CArchiveException::genericException)
+                    throw;
+                docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
             } catch (const std::exception&) {
                 docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
             }
@@ -262,6 +291,11 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
             } catch (const std::exception&) {
                 docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
             }
+            const std::vector<int> dropped = std::exchange(state.droppedFields, {});
+            state.recordObjectsInRun = 0;
+            for (auto field = dropped.rbegin(); field != dropped.rend(); ++field)
+                if (*field < table.GetFieldCount())
+                    table.RemoveField(*field);
             if (state.legacyTemplate || page < 0 || page >= m_Pages.size())
                 break;
             CDynTable& own = m_Pages[page]->m_DBTable;
@@ -285,7 +319,11 @@ void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int
     const qint64 extent = qint64(length) + (tag == TAG_PICTURE ? 4 : 0);
     docfile::CheckCount(archive, extent);
     const qint64 end = docfile::Position(archive) + extent;
-    std::unique_ptr<CTranspBaseClass> object = MakeObject(tag);
+    std::unique_ptr<CTranspBaseClass> object;
+    if (IsTextFieldRecord(archive, tag, extent))
+        object.reset(static_cast<CTranspText*>(new CTranspTextField()));
+    else
+        object = MakeObject(tag);
     if (object) {
         try {
             object->Serialize(archive);
@@ -300,14 +338,18 @@ void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int
     const bool named = state.namesStored && !state.legacyTemplate;
     if (state.namesStored)
         ReadStringFromArchive(archive, name);
-    if (!object || !AddObjectToList(object.get()))
+    const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
+    const int fieldInRun = recordObject ? state.recordObjectsInRun++ : -1;
+    if (!object || !AddObjectToList(object.get())) {
+        if (recordObject && named)
+            state.droppedFields.push_back(fieldInRun);
         return;
+    }
     CTranspBaseClass* added = object.release();
     auto* text = dynamic_cast<CTranspText*>(added);
     if (text && text->IsFieldObject())
         AddFieldObjectToList(text);
     const int page = added->GetPage();
-    const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
     if (recordObject)
         ++state.notedFields[size_t(page)];
     if (!named) {
@@ -376,8 +418,9 @@ void CKestraneDoc::CommitMerge(CKestraneDoc& staging, const LoadState& state)
         from->m_ObjectsList.clear();
         from->m_FieldObjectsList.clear();
         to->m_DBTable.Append(from->m_DBTable);
-        if (i < m_Pages.size() && state.eraseListRead[size_t(i)])
-            m_Pages[i]->m_EraseList = from->m_EraseList;
+        // The erased areas belong to the form the objects came with.
+        if (state.eraseListRead[size_t(i)])
+            to->m_EraseList = from->m_EraseList;
     }
     // The file's images replace the document's in page order, as opening would place them.
     for (int i = 0; i < staging.m_nLoadedImagePages && i < m_Pages.size(); ++i)

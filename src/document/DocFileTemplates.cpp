@@ -34,8 +34,10 @@ bool CKestraneDoc::SaveAsTemplate()
         m_bIsTemplate = false;
         SetModifiedFlag(wasModified);
     });
-    if (OnSaveDocument(prompt.fileName))
-        shell.AddTemplate(prompt.fileName);
+    // The framework has told the user why the file could not be written.
+    if (!OnSaveDocument(prompt.fileName))
+        return false;
+    shell.AddTemplate(prompt.fileName);
     return true;
     DEF_CATCH("CKestraneDoc::SaveAsTemplate")
     return false;

@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 #include "document/DocFileShared.h"
 #include "foundation/ErrorLog.h"
+#include "document/ImagingProgress.h"
 #include "platform/LanguageResources.h"
 #include "objects/TranspCheckMark.h"
 #include "objects/TranspCircle.h"
@@ -90,6 +91,8 @@ void CKestraneDoc::StoringSerialize(CArchive& archive)
             if (setHere)
                 m_bIsTemplate = false;
         });
+        // The page images' encoding reports here; Esc ends the save and keeps the old file.
+        CImagingProgress progress;
 
         archive.Write("KSD\0", 4);
         archive << std::int32_t(DOCFILE_VERSION) << m_dScale << std::int32_t(m_PrintOffset.x)

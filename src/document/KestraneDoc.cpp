@@ -135,7 +135,7 @@ bool CKestraneDoc::IsEmpty() const { return !IsImageAvailable() && !AreObjectsPr
 PAGEINFO* CKestraneDoc::PageForLoadedObject(CTranspBaseClass* object)
 {
     if (m_bMergeMode && !m_bMergePageByPage)
-        object->SetPage(DocumentShell().GetActivePage(this));
+        object->SetPage(m_bMergeStaging ? 0 : DocumentShell().GetActivePage(this));
     return GetPageInfo(object->GetPage());
 }
 
@@ -385,10 +385,14 @@ void CKestraneDoc::MergeToDoc(const CString& path)
             ReportFileError(IDP_FRAMEWORK_INVALID_FORMAT, path);
         return;
     }
-    if (CViewHost* view = GetFirstView())
+    if (CViewHost* view = GetFirstView()) {
+        // As when the view attaches its document's objects: each record read set the unit
+        // size to its own value, and the objects are drawn at the document's.
+        CTranspBaseClass::SetTextunitSize(m_dScale);
         for (PAGEINFO* page : std::as_const(m_Pages))
             for (CTranspBaseClass* object : page->m_ObjectsList)
                 object->SetParentView(view);
+    }
     UpdateAllViews(nullptr);
     SetModifiedFlag(true);
     DEF_CATCH("CKestraneDoc::MergeToDoc")

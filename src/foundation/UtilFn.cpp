@@ -68,6 +68,18 @@ CString ExtractMidChar(const CString& s, int pos, int count)
 
 CString ExtractLeftChar(const CString& s, int count) { return ExtractMidChar(s, 0, count); }
 
+CString ExtractLeftBytes(const CString& s, int maxBytes)
+{
+    qsizetype end = 0;
+    while (end < s.size()) {
+        const qsizetype next = end + sequenceLength(s.constData() + end, s.size() - end);
+        if (next > maxBytes)
+            break;
+        end = next;
+    }
+    return s.left(end);
+}
+
 CString ExtractRightChar(const CString& s, int count)
 {
     if (count <= 0)

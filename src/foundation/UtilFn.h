@@ -13,6 +13,8 @@ int ConvertCharToByte(const char* s, int* pos, int* count);
 CString ExtractMidChar(const CString& s, int pos, int count);
 CString ExtractLeftChar(const CString& s, int count);
 CString ExtractRightChar(const CString& s, int count);
+// The whole characters at the start of s that fit into maxBytes bytes.
+CString ExtractLeftBytes(const CString& s, int maxBytes);
 // Both answer the new character count.
 int DeleteChar(CString& s, int pos, int count);
 // The first byte of the character at pos; 0 past the end.

@@ -169,7 +169,10 @@ protected:
     void InsertTyped(char ch);
     void InsertSequence(const CString& bytes);
     void MoveCaretByKey(unsigned key, bool ctrl);
-    void DeleteKey(bool shift);
+    // False when a Shift+Delete cut left the text as it was.
+    bool DeleteKey(bool shift);
+    // The selection onto the clipboard; false when nothing got there.
+    bool CopySelection();
     void Backspace();
     void SplitLine();
     int ColumnAt(int line, int along, int reach);

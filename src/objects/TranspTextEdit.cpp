@@ -78,7 +78,8 @@ void CTranspText::OnChar(unsigned ch, unsigned, unsigned flags)
                 ReleaseSelection();
             break;
         case VK_DELETE:
-            DeleteKey(shift);
+            if (!DeleteKey(shift))
+                break;
             AddUndo();
             SetModified();
             break;
@@ -160,14 +161,14 @@ void CTranspText::MoveCaretByKey(unsigned key, bool ctrl)
     }
 }
 
-void CTranspText::DeleteKey(bool shift)
+bool CTranspText::DeleteKey(bool shift)
 {
     if (IsSelection()) {
-        // Shift+Delete cuts.
-        if (shift)
-            CopyToClipboard();
+        // Shift+Delete cuts, and like Cut deletes nothing that did not reach the clipboard.
+        if (shift && !CopySelection())
+            return false;
         ReplaceSelection(0);
-        return;
+        return true;
     }
     CString& line = m_lines[m_caret.y];
     if (m_caret.x < LineCharCount(m_caret.y)) {
@@ -176,6 +177,7 @@ void CTranspText::DeleteKey(bool shift)
         line += m_lines[m_caret.y + 1];
         m_lines.removeAt(m_caret.y + 1);
     }
+    return true;
 }
 
 void CTranspText::Backspace()
@@ -441,16 +443,18 @@ bool CTranspText::CanCopy()
 // ---------------------------------------------------------------------------------------
 // Clipboard
 
-void CTranspText::CopyToClipboard()
+void CTranspText::CopyToClipboard() { CopySelection(); }
+
+bool CTranspText::CopySelection()
 {
     DEF_TRY
     const CMemBlock block = GetSelectedTextGlobal();
     if (block.IsNull() || !OpenClipboard())
-        return;
-    EmptyClipboard();
-    SetClipboardData(CF_TEXT, block);
-    CloseClipboard();
+        return false;
+    const bool put = EmptyClipboard() && SetClipboardData(CF_TEXT, block);
+    return CloseClipboard() && put;
     DEF_CATCH("CTranspText::CopyToClipboard")
+    return false;
 }
 
 void CTranspText::CutToClipboard()
@@ -459,9 +463,11 @@ void CTranspText::CutToClipboard()
     ClampPositions();
     if (!IsSelection())
         return;
+    // Text that did not reach the clipboard stays where it is.
+    if (!CopySelection())
+        return;
     CRect old;
     GetRepaintRect(&old);
-    CopyToClipboard();
     ReplaceSelection(0);
     Repaint(&old);
     SetModified();
@@ -702,14 +708,15 @@ bool CTranspText::OnDrop(const QMimeData* data, DROPEFFECT effect, CPoint point)
     if (m_dragSource && effect == DROPEFFECT_MOVE) {
         // Moved within this box: the drop index counts the text before its removal.
         ClampPositions();
-        const int s = GetCharIndexFromCaretPos(m_anchor, true);
-        const int e = GetCharIndexFromCaretPos(m_end, true);
+        // A selection made backwards (Shift+Left) has its anchor after its end.
+        const int s = std::min(GetCharIndexFromCaretPos(m_anchor, true), GetCharIndexFromCaretPos(m_end, true));
+        const int e = std::max(GetCharIndexFromCaretPos(m_anchor, true), GetCharIndexFromCaretPos(m_end, true));
         int c = GetCharIndexFromCaretPos(m_caret, true);
         DeleteText(m_anchor, m_end);
         if (s < c && c <= e)
             c = s;
         else if (c > e)
-            c -= std::abs(e - s);
+            c -= e - s;
         m_caret = GetCaretPosFromCharIndex(c, true);
         m_dragSource = false;
     }

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 namespace {
-constexpr std::int32_t kRecordSize = 144;
 constexpr std::size_t kBoxAt = 16;
 constexpr std::size_t kFontAt = 32;
 constexpr std::size_t kBlockBoxAt = 108;
@@ -63,12 +62,12 @@ CTranspTextField::CTranspTextField(CViewHost* view, const CMemBlock& block, int 
 void CTranspTextField::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        CMemBlock record = NewRecord(kRecordSize, 1);
+        CMemBlock record = NewRecord(RECORD_SIZE, 1);
         putRect(record, kBoxAt, m_rect);
         StoreWithText(ar, record, kFontAt);
         return;
     }
-    const CMemBlock record = LoadRecord(ar, kRecordSize);
+    const CMemBlock record = LoadRecord(ar, RECORD_SIZE);
     const CRect box = getRect(record, kBoxAt);
     if (!IsValidCoordinates(box))
         throw CArchiveException(CArchiveException::badSchema);

@@ -18,6 +18,9 @@ struct CTextFieldUndoElement : UndoState {
 // page's list through its text part.
 class CTranspTextField : public CTranspText, public CTranspGraphClass {
 public:
+    // The length of the record in the document file; a text box's is shorter.
+    static constexpr std::int32_t RECORD_SIZE = 144;
+
     CTranspTextField();
     // The frame's top-left at (x, y), one line high and three lines wide.
     CTranspTextField(CViewHost* view, int x, int y, const TEXTSTYLE* style, const char* text, int page,

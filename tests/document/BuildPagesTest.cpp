@@ -129,7 +129,7 @@ struct Sources {
         t2.SetFieldValue(1, 1, CVariant(0));
 
         const LMyBitmap scan = PatternBitmap(20, 20, 100);
-        threeRecords.CreateFromBitmap(&scan, 5, 5);
+        threeRecords.CreateFromBitmap(&scan, 500, 700);
         AddText(threeRecords, 0, "three");
         threeRecords.GetObjectsList(0)->append(new CTranspCircle(nullptr, 50, 50, 10, 0, 1, 0));
         threeRecords.AddRecord();
@@ -174,6 +174,7 @@ TEST(BuildPages, PagesOfOtherDocumentsAreCopiedWithRecordsPadded)
     // The first record is shown; image, erased areas and the image's place come along.
     EXPECT_EQ(ShownValues(doc, 0), (Values{"typed", "1"}));
     EXPECT_TRUE(SameBitmap(*doc.GetCurrentBitmap(1), *s.threeRecords.GetCurrentBitmap(0)));
+    EXPECT_EQ(doc.GetPageInfo(1)->m_ImagePos, CPoint(500, 700));
     EXPECT_FALSE(doc.IsImageAvailable(0));
     EXPECT_EQ(doc.GetErasedList(1)->Entries(), s.threeRecords.GetErasedList(0)->Entries());
     EXPECT_FALSE(doc.IsImageModified());

@@ -14,6 +14,9 @@
 #include "objects/TranspLine.h"
 #include "objects/TranspRectangle.h"
 #include "objects/TranspText.h"
+#include "objects/TranspTextField.h"
+#include "document/MyDocTemplate.h"
+#include "support/FakeHost.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace doctest;
 using docfixture::DefaultOptions;
@@ -252,8 +256,10 @@ TEST(DocFile, TemplateSavesResetTheirFlagsAndKeepTheDocumentsPath)
 
     // The template cannot be written: the next ordinary save is still a document.
     shell.path = testenv::Root() + "/no/such/folder/t.qvt";
-    EXPECT_TRUE(doc.SaveAsTemplate());
+    EXPECT_FALSE(doc.SaveAsTemplate()) << "a template that was not written is no success";
+    EXPECT_EQ(testenv::Ui().Boxes().size(), 1) << "the framework told why";
     EXPECT_FALSE(doc.IsTemplate());
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_TRUE(shell.added.isEmpty());
     ASSERT_TRUE(doc.DoSave(Path("doc.fdc").toUtf8()));
     EXPECT_EQ(testenv::ReadFile(Path("doc.fdc")).mid(48, 4), Le({0}));
@@ -422,10 +428,234 @@ TEST(DocFile, OptionsAreKeptByteForByte)
     ASSERT_TRUE(options.SetBytes(bytes));
     options.SetInfoString(DOCOPTIONS::INFO_B, QByteArray(300, 'b'));
     EXPECT_EQ(options.GetInfoString(DOCOPTIONS::INFO_B).size(), 254);
+    // A string longer than the room is cut before the character that would not fit whole:
+    // 253 bytes of 'x' and then "é" (two bytes) keep only the 253.
+    DOCOPTIONS cut;
+    cut.SetInfoString(DOCOPTIONS::INFO_TITLE, QByteArray(253, 'x') + "\xC3\xA9" + "tail");
+    EXPECT_EQ(cut.GetInfoString(DOCOPTIONS::INFO_TITLE), QByteArray(253, 'x'));
+    cut.SetInfoString(DOCOPTIONS::INFO_TITLE, QByteArray(252, 'x') + "\xC3\xA9" + "tail");
+    EXPECT_EQ(cut.GetInfoString(DOCOPTIONS::INFO_TITLE), QByteArray(252, 'x') + "\xC3\xA9");
+    cut.SetInfoString(DOCOPTIONS::INFO_TITLE, QByteArray(251, 'x') + "\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(cut.GetInfoString(DOCOPTIONS::INFO_TITLE), QByteArray(251, 'x') + "\xE2\x82\xAC");
     doc.SetDocOptions(options);
     ASSERT_TRUE(Save(doc, Path("opts.fdc")));
     CKestraneDoc back;
     ASSERT_TRUE(back.OnOpenDocument(Path("opts.fdc").toUtf8()));
     EXPECT_EQ(back.GetDocOptions().Bytes(), options.Bytes());
     EXPECT_EQ(DocOptionsScramblingKey().size(), 20);
+}
+
+TEST(DocFile, NewAndOpenedDocumentsAreProposedUnderTheDocumentType)
+{
+    FakeShell shell;
+    CMyDocTemplate docTemplate(IDS_DOCFILE_TEMPLATE_STRINGS, [] { return std::make_unique<CKestraneDoc>(); });
+    EXPECT_EQ(docTemplate.GetDocString(CDocTemplate::filterExt), "." + LoadResString(IDS_DOCUMENT_EXT));
+    EXPECT_TRUE(docTemplate.GetDocString(CDocTemplate::filterName).contains("*.fdc"));
+    QList<CString> proposals;
+    CString answer;
+    SetSaveFileNamePrompt([&](CDocument&, CString& name, bool) {
+        proposals.append(name);
+        name = answer;
+        return true;
+    });
+
+    CDocument* made = docTemplate.OpenDocumentFile(CString());
+    ASSERT_NE(made, nullptr);
+    answer = Path("first.fdc").toUtf8();
+    made->OnFileSave();
+    made->OnFileSaveAs();
+    EXPECT_EQ(proposals, (QList<CString>{"Form1.fdc", Path("first.fdc").toUtf8()}));
+    EXPECT_TRUE(docfixture::Le({8}) == testenv::ReadFile(Path("first.fdc")).mid(4, 4));
+    EXPECT_EQ(testenv::ReadFile(Path("first.fdc")).mid(48, 4), Le({0})) << "written as a document";
+
+    proposals.clear();
+    CDocument* opened = docTemplate.OpenDocumentFile(Path("first.fdc").toUtf8());
+    ASSERT_NE(opened, nullptr);
+    answer = Path("second.fdc").toUtf8();
+    opened->OnFileSaveAs();
+    EXPECT_EQ(proposals, QList<CString>{Path("first.fdc").toUtf8()});
+    EXPECT_EQ(opened->GetPathName(), Path("second.fdc").toUtf8());
+
+    // Save As of a document never saved proposes its title under the document type too.
+    proposals.clear();
+    CDocument* another = docTemplate.OpenDocumentFile(CString());
+    ASSERT_NE(another, nullptr);
+    answer = Path("third.fdc").toUtf8();
+    another->OnFileSaveAs();
+    EXPECT_EQ(proposals, QList<CString>{"Form2.fdc"});
+    SetSaveFileNamePrompt({});
+}
+
+namespace {
+
+// Three pages, each with an image of its own, for merging files into.
+struct ThreePages {
+    CKestraneDoc doc;
+    ThreePages()
+    {
+        LMyBitmapList list;
+        for (int i = 0; i < 3; ++i)
+            list.InsertItem(PatternBitmap(10, 10, 100, i));
+        doc.CreateFromBitmapList(&list);
+        doc.SetModifiedFlag(false);
+    }
+    QList<int> Counts() const
+    {
+        QList<int> counts;
+        for (int p = 0; p < doc.GetPageCount(); ++p)
+            counts.append(int(doc.GetObjectsList(p)->size()));
+        return counts;
+    }
+};
+
+} // namespace
+
+TEST(DocFile, MergeOntoTheCurrentPageTakesEveryObjectAndTheErasedAreas)
+{
+    TemplateShell shell;
+    // A one-page file whose records name pages it does not have, as a page taken out of a
+    // longer document carries them.
+    CKestraneDoc source;
+    AddText(source, 0, "p0");
+    AddCheck(source, 0, true)->SetPage(1);
+    AddText(source, 0, "p2")->SetPage(2);
+    const CRect erased(1, 2, 30, 40);
+    source.GetErasedList(0)->AddErased(&erased);
+    ASSERT_TRUE(Save(source, Path("one.fdc")));
+
+    ThreePages target;
+    shell.activePage = 1;
+    target.doc.MergeToDoc(Path("one.fdc").toUtf8());
+    EXPECT_EQ(target.Counts(), (QList<int>{0, 3, 0}));
+    EXPECT_EQ(ShownValues(target.doc, 1), (QList<CString>{"p0", "1", "p2"}));
+    EXPECT_EQ(target.doc.GetPageInfo(1)->m_DBTable.GetFieldCount(), 3);
+    for (CTranspBaseClass* object : *target.doc.GetObjectsList(1))
+        EXPECT_EQ(object->GetPage(), 1);
+    EXPECT_EQ(target.doc.GetErasedList(1)->Entries(), source.GetErasedList(0)->Entries());
+    EXPECT_TRUE(target.doc.GetErasedList(0)->IsEmpty());
+    EXPECT_TRUE(target.doc.IsModified());
+}
+
+TEST(DocFile, PageByPageMergeKeepsTheImagesTheFileDoesNotHave)
+{
+    TemplateShell shell;
+    CKestraneDoc source;
+    const LMyBitmap scan = PatternBitmap(12, 8, 100, 7);
+    ASSERT_TRUE(source.CreateFromBitmap(&scan, 40, 50));
+    source.AppendPage(new PAGEINFO(&source));
+    source.InitPageDBTable(source.GetPageInfo(1));
+    source.AppendPage(new PAGEINFO(&source));
+    source.InitPageDBTable(source.GetPageInfo(2));
+    AddText(source, 2, "on two");
+    ASSERT_TRUE(Save(source, Path("three.fdc")));
+
+    ThreePages target;
+    target.doc.GetPageInfo(1)->m_ImagePos = CPoint(300, 400);
+    LMyBitmap before1, before2;
+    before1.Copy(*target.doc.GetCurrentBitmap(1));
+    before2.Copy(*target.doc.GetCurrentBitmap(2));
+    target.doc.MergeToDoc(Path("three.fdc").toUtf8());
+    EXPECT_EQ(target.Counts(), (QList<int>{0, 0, 1}));
+    EXPECT_TRUE(SameBitmap(*target.doc.GetCurrentBitmap(0), scan));
+    EXPECT_EQ(target.doc.GetPageInfo(0)->m_ImagePos, CPoint(40, 50));
+    ASSERT_NE(target.doc.GetCurrentBitmap(1), nullptr);
+    EXPECT_TRUE(SameBitmap(*target.doc.GetCurrentBitmap(1), before1));
+    EXPECT_EQ(target.doc.GetPageInfo(1)->m_ImagePos, CPoint(300, 400));
+    ASSERT_NE(target.doc.GetCurrentBitmap(2), nullptr);
+    EXPECT_TRUE(SameBitmap(*target.doc.GetCurrentBitmap(2), before2));
+}
+
+namespace {
+// A view of the document that is also the objects' host.
+class HostView final : public FakeHost, public CDocumentListener {
+public:
+    explicit HostView(CDocument& doc) : m_doc(doc) { doc.AddView(this); }
+    ~HostView() override { m_doc.RemoveView(this); }
+    void OnUpdate(CDocumentListener*, std::intptr_t, void*) override {}
+
+private:
+    CDocument& m_doc;
+};
+} // namespace
+
+TEST(DocFile, MergedObjectsGetTheViewAndTheDocumentsUnitSize)
+{
+    TemplateShell shell;
+    CKestraneDoc source;
+    AddText(source, 0, "t");
+    // The records carry the unit size of the moment they were written.
+    CTranspBaseClass::SetTextunitSize(0.00002);
+    ASSERT_TRUE(Save(source, Path("units.qvt")));
+    CTranspBaseClass::SetTextunitSize(0.00001);
+
+    CKestraneDoc doc;
+    HostView view(doc);
+    doc.MergeToDoc(Path("units.qvt").toUtf8());
+    ASSERT_EQ(doc.GetObjectsList(0)->size(), 1);
+    EXPECT_EQ(doc.GetObjectsList(0)->at(0)->GetParentView(), &view);
+    EXPECT_EQ(CTranspBaseClass::GetTextunitSize(), doc.GetScale());
+}
+
+TEST(DocFile, TextFieldsComeBackAsTextFieldsWithEveryFieldsValues)
+{
+    // Text boxes, a text field and a check mark, with values in two records.
+    CKestraneDoc doc;
+    AddText(doc, 0, "first");
+    const TEXTSTYLE style = DefaultTextStyle();
+    auto* field = new CTranspTextField(nullptr, 2000, 3000, &style, "in the field", 0, true);
+    field->SetTextStyle(&style, false);
+    doc.GetObjectsList(0)->append(static_cast<CTranspText*>(field));
+    field->SetObjectName(doc.GetUniqueObjectName(static_cast<CTranspText*>(field), true).constData());
+    doc.AddDBField(static_cast<CTranspText*>(field), 0);
+    AddCheck(doc, 0, true);
+    AddText(doc, 0, "last");
+    doc.RecordsCreateNew(false);
+    doc.OnDBMoveOnFirstRecord();
+    CDynTable& table = doc.GetPageInfo(0)->m_DBTable;
+    ASSERT_EQ(table.GetFieldCount(), 4);
+    const QList<CString> second{"one", "two", "0", "four"};
+    for (int f : {0, 1, 3})
+        table.SetFieldValue(1, f, CVariant(second[f].constData()));
+    table.SetFieldValue(1, 2, CVariant(0));
+    ASSERT_TRUE(Save(doc, Path("fields.fdc")));
+
+    CKestraneDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(Path("fields.fdc").toUtf8()));
+    ASSERT_EQ(back.GetObjectsList(0)->size(), 4);
+    auto* backField = dynamic_cast<CTranspTextField*>(back.GetObjectsList(0)->at(1));
+    ASSERT_NE(backField, nullptr) << "the text field comes back as one";
+    EXPECT_EQ(backField->GetBox(), field->GetBox());
+    EXPECT_EQ(back.GetObjectsList(0)->at(1)->GetPage(), 0);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_EQ(RecordValues(back, 0, r), RecordValues(doc, 0, r)) << "record " << r;
+    EXPECT_EQ(ShownValues(back, 0), (QList<CString>{"first", "in the field", "1", "last"}));
+    back.OnDBMoveOnNextRecord();
+    EXPECT_EQ(ShownValues(back, 0), second);
+    back.OnDBMoveOnFirstRecord();
+    ASSERT_TRUE(Save(back, Path("fields2.fdc")));
+    EXPECT_EQ(testenv::ReadFile(Path("fields2.fdc")), testenv::ReadFile(Path("fields.fdc")));
+}
+
+TEST(DocFile, AnObjectOnAPageTheFileLacksIsDroppedWithItsOwnFieldOnly)
+{
+    CKestraneDoc stray;
+    AddText(stray, 0, "a");
+    AddCheck(stray, 0, true)->SetPage(5);
+    AddText(stray, 0, "c");
+    stray.RecordsCreateNew(false);
+    stray.OnDBMoveOnFirstRecord();
+    CDynTable& strayTable = stray.GetPageInfo(0)->m_DBTable;
+    strayTable.SetFieldValue(1, 0, CVariant("a/1"));
+    strayTable.SetFieldValue(1, 1, CVariant(1));
+    strayTable.SetFieldValue(1, 2, CVariant("c/1"));
+    ASSERT_TRUE(Save(stray, Path("stray.fdc")));
+    CKestraneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(Path("stray.fdc").toUtf8()));
+    ASSERT_EQ(reopened.GetObjectsList(0)->size(), 2);
+    const CDynTable& kept = reopened.GetPageInfo(0)->m_DBTable;
+    ASSERT_EQ(kept.GetFieldCount(), 2);
+    EXPECT_EQ(kept.GetFieldName(0), reopened.GetObjectsList(0)->at(0)->GetObjectName());
+    EXPECT_EQ(kept.GetFieldName(1), reopened.GetObjectsList(0)->at(1)->GetObjectName());
+    EXPECT_EQ(ShownValues(reopened, 0), (QList<CString>{"a", "c"}));
+    EXPECT_EQ(RecordValues(reopened, 0, 1), (QList<CString>{"a/1", "c/1"}));
 }

@@ -1,6 +1,7 @@
 #include "DocTestSupport.h"
 
 #include "platform/Archive.h"
+#include "document/DocFileFormat.h"
 #include "platform/LanguageResources.h"
 #include "platform/Progress.h"
 #include "support/TestEnv.h"
@@ -334,28 +335,24 @@ TEST(PageCache, LoadingTakesPngBytesAsTheCache)
     EXPECT_FALSE(other.HasCache());
 }
 
-TEST(PageCache, DamagedOrCancelledImagesFailTheLoad)
+TEST(PageCache, DamagedImagesFailTheLoad)
 {
     ImageDoc d;
     const QByteArray stored = StoredImage(d.Page());
     auto withCount = [](std::int32_t n, const QByteArray& tail) {
         return QByteArray(reinterpret_cast<const char*>(&n), 4) + tail;
     };
-    CScriptedProgress progress;
-    SetProgressDisplay(&progress);
     struct Case {
         const char* name;
         QByteArray bytes;
-        bool cancel;
         CArchiveException::Cause cause;
     };
     const Case cases[] = {
-        {"count beyond the data", withCount(1000, stored.mid(4, 100)), false, CArchiveException::badSchema},
-        {"negative count", withCount(-5, stored.mid(4)), false, CArchiveException::badSchema},
-        {"truncated count", stored.left(3), false, CArchiveException::endOfFile},
-        {"bytes of no image", withCount(8, "12345678"), false, CArchiveException::badSchema},
-        {"PNG cut short", withCount(60, stored.mid(4, 60)), false, CArchiveException::badSchema},
-        {"Esc while decoding", stored, true, CArchiveException::genericException},
+        {"count beyond the data", withCount(1000, stored.mid(4, 100)), CArchiveException::badSchema},
+        {"negative count", withCount(-5, stored.mid(4)), CArchiveException::badSchema},
+        {"truncated count", stored.left(3), CArchiveException::endOfFile},
+        {"bytes of no image", withCount(8, "12345678"), CArchiveException::badSchema},
+        {"PNG cut short", withCount(60, stored.mid(4, 60)), CArchiveException::badSchema},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,22 +364,15 @@ TEST(PageCache, DamagedOrCancelledImagesFailTheLoad)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load);
-        progress.CancelAt(c.cancel ? 0 : -1);
-        // The status callbacks reach the display only inside a long operation; the file
-        // reader holds one around its pages.
-        CProgressScope scope;
-        SetImagingProgressHandler(scope.Callback());
         try {
             page->SerializeBitmap(ar);
             ADD_FAILURE() << "loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.cause(), c.cause);
         }
-        SetImagingProgressHandler({});
         EXPECT_TRUE(SameBitmap(page->m_Bitmap, before));
         EXPECT_FALSE(page->HasCache());
     }
-    SetProgressDisplay(nullptr);
 
     // n = 0 is a page without an image.
     PAGEINFO page(nullptr);
@@ -570,3 +560,44 @@ TEST(SaveImage, RevertReloadsTheFileWhenTheUserAgrees)
 }
 
 } // namespace
+
+TEST(PageCache, EscWhileOpeningOrSavingEndsTheWholeFileCleanly)
+{
+    CScriptedProgress progress;
+    SetProgressDisplay(&progress);
+    ImageDoc d;
+    const QString path = testenv::Root() + "/pictured.fdc";
+    ASSERT_TRUE(d.doc.OnSaveDocument(path.toUtf8()));
+    const QByteArray saved = testenv::ReadFile(path);
+
+    // Opening: one display for the whole file; Esc while its image decodes fails the open
+    // without calling the file damaged, and leaves nothing half-read.
+    progress.CancelAt(0);
+    CKestraneDoc opened;
+    const int beforeOpen = progress.Begins();
+    EXPECT_FALSE(opened.OnOpenDocument(path.toUtf8()));
+    EXPECT_EQ(progress.Begins(), beforeOpen + 1);
+    EXPECT_FALSE(progress.Showing());
+    EXPECT_FALSE(opened.IsImageAvailable());
+    EXPECT_FALSE(opened.AreObjectsPresent());
+    for (const MessageBoxRequest& box : testenv::Ui().Boxes())
+        EXPECT_NE(box.helpId, unsigned(IDS_DOCFILE_BAD_VERSION));
+    progress.CancelAt(-1);
+    ASSERT_TRUE(opened.OnOpenDocument(path.toUtf8()));
+    EXPECT_TRUE(SameBitmap(*opened.GetCurrentBitmap(0), d.original));
+    EXPECT_FALSE(progress.Percents().isEmpty()) << "the decoding reported into the display";
+
+    // Saving an image that must be encoded again: Esc keeps the old file.
+    opened.GetPageInfo(0)->DeleteCacheFile();
+    opened.SetModifiedFlag(true);
+    const int begins = progress.Begins();
+    progress.CancelAt(0);
+    EXPECT_FALSE(opened.OnSaveDocument(path.toUtf8()));
+    EXPECT_EQ(progress.Begins(), begins + 1);
+    EXPECT_FALSE(progress.Showing());
+    EXPECT_EQ(testenv::ReadFile(path), saved);
+    EXPECT_TRUE(opened.IsModified());
+    progress.CancelAt(-1);
+    EXPECT_TRUE(opened.OnSaveDocument(path.toUtf8()));
+    SetProgressDisplay(nullptr);
+}

@@ -438,6 +438,22 @@ TEST_F(TextEdit, ClipboardCopyCutAndPaste)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x\ny"));
     EXPECT_FALSE(box->CanCopy());
 
+    // A clipboard that cannot be opened takes nothing, so Cut and Shift+Delete delete nothing.
+    box->SetText("abcdef", false);
+    ASSERT_TRUE(OpenClipboard());
+    box->FindAndSelect("", 1, 3);
+    box->CutToClipboard();
+    EXPECT_EQ(box->GetText(), "abcdef");
+    Key(*box, VK_DELETE, Qt::ShiftModifier);
+    EXPECT_EQ(box->GetText(), "abcdef");
+    EXPECT_EQ(box->GetSelectedText(), "bc");
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x\ny"));
+    // Once it can, Shift+Delete cuts.
+    Key(*box, VK_DELETE, Qt::ShiftModifier);
+    EXPECT_EQ(box->GetText(), "adef");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("bc"));
+
     // Pasting into an empty box puts the caret after the pasted text.
     auto empty = Box(nullptr);
     empty->SetCaretPos(CPoint(1, 0));
@@ -477,12 +493,18 @@ private:
 class TextDrag : public TextEdit {
 protected:
     // Selects "bc" of "abcdef" with the mouse: characters are 10 pixels from x = 100.
-    std::unique_ptr<CTranspText> Selected()
+    // Backwards, the caret is put after the c and the selection made with Shift+Left.
+    std::unique_ptr<CTranspText> Selected(bool backwards = false)
     {
         auto box = Box("abcdef");
-        EXPECT_TRUE(box->OnLButtonDown(0, CPoint(111, 190)));
-        EXPECT_TRUE(box->OnMouseMove(MK_LBUTTON, CPoint(129, 190)));
-        box->OnLButtonUp(0, CPoint(129, 190));
+        if (backwards) {
+            box->SetCaretPos(CPoint(3, 0));
+            Key(*box, VK_LEFT, Qt::ShiftModifier, 2);
+        } else {
+            EXPECT_TRUE(box->OnLButtonDown(0, CPoint(111, 190)));
+            EXPECT_TRUE(box->OnMouseMove(MK_LBUTTON, CPoint(129, 190)));
+            box->OnLButtonUp(0, CPoint(129, 190));
+        }
         EXPECT_EQ(box->GetSelectedText(), "bc");
         host.ClearRecords();
         return box;
@@ -500,16 +522,20 @@ TEST_F(TextDrag, MovingSelectedTextWithinTheBoxCorrectsTheDropIndex)
         {"after the selection", {152, 190}, "adebcf"},
         {"before the selection", {100, 190}, "bcadef"},
         {"inside the selection", {121, 190}, "abcdef"},
+        {"at the selection's end", {131, 190}, "abcdef"},
     };
-    for (const Case& c : cases) {
-        auto box = Selected();
-        DragInto drag(box.get(), c.drop, DROPEFFECT_MOVE);
-        EXPECT_FALSE(box->OnLButtonDown(0, CPoint(115, 190))) << c.what;
-        EXPECT_EQ(drag.allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE) << c.what;
-        EXPECT_EQ(drag.offered->data(QStringLiteral("text/plain")), "bc") << c.what;
-        EXPECT_EQ(box->GetText(), c.text) << c.what;
-        EXPECT_FALSE(box->IsSelection()) << c.what;
-        EXPECT_GT(host.modifiedCount, 0) << c.what;
+    for (bool backwards : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << (backwards ? ", selected backwards" : ", selected forwards"));
+            auto box = Selected(backwards);
+            DragInto drag(box.get(), c.drop, DROPEFFECT_MOVE);
+            EXPECT_FALSE(box->OnLButtonDown(0, CPoint(115, 190)));
+            EXPECT_EQ(drag.allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            EXPECT_EQ(drag.offered->data(QStringLiteral("text/plain")), "bc");
+            EXPECT_EQ(box->GetText(), c.text);
+            EXPECT_FALSE(box->IsSelection());
+            EXPECT_GT(host.modifiedCount, 0);
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QCursor>
 #include <QList>
 
-class FakeHost final : public CViewHost {
+class FakeHost : public CViewHost {
 public:
     FakeHost();
 
