@@ -2,9 +2,9 @@
 // Saving and reopening a 10-page document of 300 dpi A4 grey scans with a text box and a
 // picture on every page: the first save encodes every page's PNG, a later save copies the
 // page caches; reopening decodes every page and writes its cache again.
+#include "BenchResources.h"
 #include "document/KestraneDoc.h"
 #include "imaging/LMyBitmap.h"
-#include "platform/LanguageResources.h"
 #include "objects/TextStyle.h"
 #include "objects/TranspImage.h"
 #include "objects/TranspText.h"
@@ -118,11 +118,5 @@ BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
 // puts in bin/ beside bench/.
 int main(int argc, char** argv)
 {
-    const QString dir = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
-    if (!LoadLanguageResources(QDir(dir).filePath(QStringLiteral("../bin/") + kLanguageResourceFile)))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithResources(argc, argv);
 }

@@ -19,6 +19,10 @@ enum : unsigned {
     ID_DB_DELETE_RECORD = 33013,
     ID_DB_INSERT_DUPLICATE = 33016,
 
+    // The view's toolbar.
+    ID_TOOLBAR_FIT_TO_WINDOW = 32922,
+    ID_TOOLBAR_FORMVIEW = 32974,
+
     // The document's properties.
     ID_DOC_PROPERTIES = 33039,
 

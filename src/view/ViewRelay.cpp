@@ -1,6 +1,7 @@
 #include "view/ViewRelay.h"
 
 #include "foundation/Units.h"
+#include "platform/ProcessState.h"
 
 namespace {
 
@@ -8,14 +9,14 @@ namespace {
 // grid, and the printer metrics used when no printer is installed.
 constexpr int kDefaultGridStep = 19444;
 
-int g_defaultProgramMode = 1;
+ProcessGlobal<int> g_defaultProgramMode(1);
 
 CViewRelay g_defaultRelay;
 CViewRelay* g_relay = nullptr;
 
 } // namespace
 
-int* CViewRelay::GetProgramModePtr() { return &g_defaultProgramMode; }
+int* CViewRelay::GetProgramModePtr() { return &g_defaultProgramMode.get(); }
 void CViewRelay::SetProgramMode(int mode, bool) { g_defaultProgramMode = mode; }
 TEXTSTYLE CViewRelay::GetTextStyle() { return DefaultTextStyle(); }
 void CViewRelay::SetTextStyle(const TEXTSTYLE*) {}

@@ -1,0 +1,772 @@
+#include "view/widget/KestraneView.h"
+
+#include "document/KestraneDoc.h"
+#include "foundation/ErrorLog.h"
+#include "imaging/LBitmapBase.h"
+#include "objects/TranspBaseClass.h"
+#include "platform/CommandUpdate.h"
+#include "view/ViewRelay.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+CKestraneView* KSView(CViewHost* view) { return static_cast<CKestraneView*>(view); }
+
+namespace {
+
+// Each entry converts inside the failure convention; a failure leaves the argument as far
+// as it got.
+template <typename T, void (CKestraneView::*Convert)(T*) const> void Entry(CViewHost* view, T* value)
+{
+    DEF_TRY
+    (KSView(view)->*Convert)(value);
+    DEF_CATCH("TranspViewCallbacks")
+}
+
+double FontScaleEntry(CViewHost* view)
+{
+    DEF_TRY
+    return KSView(view)->GetFontScaleFactor();
+    DEF_CATCH("GetFontScaleFactor")
+    return 0.0;
+}
+
+void ViewToClientPtEntry(CViewHost* view, CPoint* p)
+{
+    DEF_TRY
+    KSView(view)->ViewToClient(p);
+    DEF_CATCH("ViewToClientPt")
+}
+
+void ViewToClientRcEntry(CViewHost* view, CRect* r)
+{
+    DEF_TRY
+    KSView(view)->ViewToClient(r);
+    DEF_CATCH("ViewToClientRc")
+}
+
+const TranspViewCallbacks kCallbacks = {
+    &Entry<CPoint, &CKestraneView::UnitToPage>,   &Entry<CRect, &CKestraneView::UnitToPage>,
+    &Entry<CPoint, &CKestraneView::PageToUnit>,   &Entry<CRect, &CKestraneView::PageToUnit>,
+    &Entry<CPoint, &CKestraneView::PageToView>,   &Entry<CRect, &CKestraneView::PageToView>,
+    &Entry<CPoint, &CKestraneView::PageToClient>, &Entry<CRect, &CKestraneView::PageToClient>,
+    &Entry<CPoint, &CKestraneView::ClientToPage>, &Entry<CRect, &CKestraneView::ClientToPage>,
+    &ViewToClientPtEntry,                         &ViewToClientRcEntry,
+    &FontScaleEntry,
+};
+
+QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+unsigned MouseFlags(const QMouseEvent* e)
+{
+    unsigned flags = 0;
+    if (e->buttons() & Qt::LeftButton)
+        flags |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton)
+        flags |= MK_RBUTTON;
+    if (e->buttons() & Qt::MiddleButton)
+        flags |= MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    if (e->modifiers() & Qt::AltModifier)
+        flags |= MK_ALT;
+    return flags;
+}
+
+CPoint EventPoint(const QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    return CPoint(p.x(), p.y());
+}
+
+} // namespace
+
+CKestraneView::CKestraneView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_pProgramMode(ViewRelay().GetProgramModePtr())
+{
+    // The window paints every pixel itself: no background fill before a paint.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { ApplyPageStep(Qt::Horizontal, action); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { ApplyPageStep(Qt::Vertical, action); });
+    Caret().SetRepaintHandler([this](const CRect& r) { InvalidateRect(r); });
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] { Caret().Blink(); });
+    if (CCaret::BlinkInterval() > 0)
+        m_caretTimer.start(CCaret::BlinkInterval());
+    SyncClientSize();
+}
+
+CKestraneView::~CKestraneView()
+{
+    m_pContextMenu.DestroyMenu();
+    m_RefPoints.clear();
+    if (CKestraneDoc* doc = GetDocument())
+        doc->RemoveView(this);
+}
+
+bool CKestraneView::OnCreate(CKestraneDoc* doc)
+{
+    if (!m_pContextMenu.LoadMenu(IDR_VIEW_CONTEXT_MENU))
+        return false;
+    m_pages.SetDocument(doc);
+    if (doc)
+        doc->AddView(this);
+    m_pObjectsList = m_pages.Objects(m_nCurrentPage);
+    // Dropped files and objects arrive through the drop handling of the clipboard work.
+    setAcceptDrops(true);
+    return true;
+}
+
+void CKestraneView::SetScreenResolution(CPoint dpi)
+{
+    if (dpi.x > 0 && dpi.y > 0)
+        m_screenResolutionSet = dpi;
+    m_geometry.screenResolution = m_screenResolutionSet.value_or(m_geometry.screenResolution);
+}
+
+void CKestraneView::OnInitialUpdate()
+{
+    DEF_TRY
+    m_CropTool.SetView(this);
+    m_CrossLineTool.SetWnd(this);
+    m_ConstRectTool.SetWnd(this);
+    // The screen's resolution comes first, so that the zoom list sent below is already right.
+    if (m_screenResolutionSet)
+        m_geometry.screenResolution = *m_screenResolutionSet;
+    else if (viewport()->logicalDpiX() > 0 && viewport()->logicalDpiY() > 0)
+        m_geometry.screenResolution = CPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
+    OnUpdate(nullptr, 0, nullptr);
+    SetTranspView(this);
+    UpdatePrinterSettings();
+    ViewRelay().UpdatePagesBar(this, GetPageCount());
+    // The first field becomes active with the objects' activation, when that arrives.
+    ViewRelay().OnNewDocumentOpened(GetDocument());
+    FitImageToWindow();
+    DEF_CATCH("CKestraneView::OnInitialUpdate")
+}
+
+void CKestraneView::OnUpdate(CDocumentListener*, std::intptr_t, void*) { UpdatePrinterSettings(); }
+
+void CKestraneView::OnDocumentClosing(CDocument* doc)
+{
+    if (doc && doc == GetDocument()) {
+        doc->RemoveView(this);
+        m_pages.SetDocument(nullptr);
+        m_pObjectsList = nullptr;
+        m_pActiveObject = nullptr;
+        m_pCapturedObject = nullptr;
+    }
+}
+
+void CKestraneView::OnActivateView(bool activate)
+{
+    if (activate) {
+        UpdateScaleList();
+        ViewRelay().DocumentActivated(GetDocument());
+    }
+    ViewRelay().UpdateTools();
+}
+
+// ---------------------------------------------------------------------------------------
+// Coordinates and metrics
+
+double CKestraneView::GetFontScaleFactor() const
+{
+    DEF_TRY
+    return m_geometry.GetFontScaleFactor();
+    DEF_CATCH("CKestraneView::GetFontScaleFactor")
+    return 0.0;
+}
+
+CPoint CKestraneView::GetCurrentResolution() const
+{
+    DEF_TRY
+    const CPoint res = m_bFormView ? m_pages.Resolution(m_nCurrentPage) : m_geometry.screenResolution;
+    // Without a document the page has the screen's resolution.
+    return res.x > 0 && res.y > 0 ? res : m_geometry.screenResolution;
+    DEF_CATCH("CKestraneView::GetCurrentResolution")
+    return CPoint();
+}
+
+CRect CKestraneView::GetImageRect() const
+{
+    DEF_TRY
+    const CPoint size = GetPageSize();
+    CRect r(0, 0, size.x, size.y);
+    PageToClient(&r);
+    return r;
+    DEF_CATCH("CKestraneView::GetImageRect")
+    return CRect();
+}
+
+void CKestraneView::UpdatePrinterSettings()
+{
+    DEF_TRY
+    m_geometry.currentResolution = GetCurrentResolution();
+    m_geometry.docScale = m_pages.Scale();
+    CViewRelay& relay = ViewRelay();
+    m_geometry.SetPrinterSheet({relay.GetPrinterResolution(), relay.GetPrinterPageSize(), relay.GetPrinterOffset(),
+                                relay.GetPrinterSizeMM()});
+    UpdateScaleList();
+    SetViewScale(m_geometry.scale);
+    DEF_CATCH("CKestraneView::UpdatePrinterSettings")
+}
+
+bool CKestraneView::IsPrintableArea(CPoint point) const
+{
+    DEF_TRY
+    return m_geometry.IsPrintableArea(point);
+    DEF_CATCH("CKestraneView::IsPrintableArea")
+    return false;
+}
+
+void CKestraneView::SetActivePage(int index)
+{
+    DEF_TRY
+    if (index < 0 || index >= GetPageCount())
+        return;
+    // The active object is let go of with the objects' deactivation, when that arrives.
+    m_pActiveObject = nullptr;
+    m_nCurrentPage = index;
+    m_pObjectsList = m_pages.Objects(index);
+    UpdatePrinterSettings();
+    DEF_CATCH("CKestraneView::SetActivePage")
+}
+
+void CKestraneView::SetTranspView(CKestraneView* view)
+{
+    DEF_TRY
+    bool any = false;
+    for (int page = 0; page < GetPageCount(); ++page) {
+        if (CTranspObjectList* list = m_pages.Objects(page)) {
+            for (CTranspBaseClass* object : *list) {
+                object->SetParentView(view);
+                any = true;
+            }
+        }
+    }
+    if (any)
+        CTranspBaseClass::SetTextunitSize(m_pages.Scale());
+    DEF_CATCH("CKestraneView::SetTranspView")
+}
+
+// ---------------------------------------------------------------------------------------
+// Zoom
+
+void CKestraneView::UpdateScaleList()
+{
+    const ScaleList list = GetScaleList();
+    ViewRelay().SetViewScaleList(list.data(), kScaleCount, ScaleToIndex(m_geometry.scale));
+}
+
+void CKestraneView::SetViewScale(int scale)
+{
+    DEF_TRY
+    m_geometry.scale = NormalizeViewScale(scale);
+    ViewRelay().SetViewScaleSelIndex(ScaleToIndex(m_geometry.scale));
+    UpdateScrollBars();
+    viewport()->update();
+    DEF_CATCH("CKestraneView::SetViewScale")
+}
+
+void CKestraneView::IncViewScale(const CPoint* page)
+{
+    SetViewScale(m_geometry.scale + 1);
+    if (page)
+        SetPageCenterTo(page->x, page->y);
+}
+
+void CKestraneView::DecViewScale(const CPoint* page)
+{
+    SetViewScale(m_geometry.scale == 1 ? -2 : m_geometry.scale - 1);
+    if (page)
+        SetPageCenterTo(page->x, page->y);
+}
+
+void CKestraneView::ZoomPageRect(CRect page)
+{
+    DEF_TRY
+    SyncClientSize();
+    const std::optional<int> scale = m_geometry.ZoomRectScale(page);
+    if (!scale)
+        return;
+    page.NormalizeRect();
+    SetViewScale(*scale);
+    SetPageCenterTo((page.left + page.right) / 2, (page.top + page.bottom) / 2);
+    DEF_CATCH("CKestraneView::ZoomPageRect")
+}
+
+void CKestraneView::SetPageCenterTo(int x, int y)
+{
+    DEF_TRY
+    SyncClientSize();
+    SetScrollPosition(m_geometry.CenterScrollOn(CPoint(x, y)));
+    DEF_CATCH("CKestraneView::SetPageCenterTo")
+}
+
+void CKestraneView::FitImageToWindow()
+{
+    SyncClientSize();
+    SetViewScale(m_geometry.FitImageScale());
+}
+
+void CKestraneView::FitPageToWindow()
+{
+    SyncClientSize();
+    SetViewScale(m_geometry.FitPageScale());
+}
+
+void CKestraneView::OnSelchangeComboScale()
+{
+    DEF_TRY
+    const int index = ViewRelay().GetViewScaleSelIndex();
+    if (index < 0 || index >= kScaleCount)
+        return;
+    CPoint centre(m_geometry.client.cx / 2, m_geometry.client.cy / 2);
+    ClientToPage(&centre);
+    SetViewScale(IndexToScale(index));
+    SetPageCenterTo(centre.x, centre.y);
+    DEF_CATCH("CKestraneView::OnSelchangeComboScale")
+}
+
+void CKestraneView::OnToolbarFormview()
+{
+    DEF_TRY
+    const ScaleList before = GetScaleList();
+    m_bFormView = !m_bFormView;
+    CViewGeometry next = m_geometry;
+    next.currentResolution = GetCurrentResolution();
+    m_geometry.scale = ScaleKeepingPercent(before, m_geometry.scale, next.GetScaleList());
+    UpdatePrinterSettings();
+    DEF_CATCH("CKestraneView::OnToolbarFormview")
+}
+
+void CKestraneView::OnUpdateToolbarFormview(CCmdUI* ui) const
+{
+    if (ui)
+        ui->SetCheck(m_bFormView ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scrolling
+
+void CKestraneView::SyncClientSize()
+{
+    m_geometry.client = CSize(viewport()->width(), viewport()->height());
+}
+
+void CKestraneView::UpdateScrollBars()
+{
+    SyncClientSize();
+    const CRect sheet = m_geometry.SheetViewRect();
+    m_bSettingBars = true;
+    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+    const int total[2] = {sheet.Width(), sheet.Height()};
+    const int client[2] = {m_geometry.client.cx, m_geometry.client.cy};
+    for (int i = 0; i < 2; ++i) {
+        bars[i]->setRange(0, std::max(0, total[i] - client[i]));
+        // The thumb shows the share of the sheet in view; the page actions move by the
+        // view's own page step (ApplyPageStep).
+        bars[i]->setPageStep(std::max(1, client[i]));
+        bars[i]->setSingleStep(m_geometry.LineStep());
+    }
+    m_bSettingBars = false;
+    m_geometry.scroll = CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CKestraneView::ApplyPageStep(Qt::Orientation orientation, int action)
+{
+    QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    if (action == QAbstractSlider::SliderPageStepAdd)
+        bar->setSliderPosition(bar->value() + m_geometry.PageStep());
+    else if (action == QAbstractSlider::SliderPageStepSub)
+        bar->setSliderPosition(bar->value() - m_geometry.PageStep());
+}
+
+void CKestraneView::SetScrollPosition(CPoint position)
+{
+    horizontalScrollBar()->setValue(position.x);
+    verticalScrollBar()->setValue(position.y);
+    m_geometry.scroll = CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+void CKestraneView::scrollContentsBy(int dx, int dy)
+{
+    // Overlays on client pixels (cross-hair, brush outline) do not move with the page: where
+    // the blit carried them and where they are stay to be repainted. The caret moves with
+    // the text under it.
+    const QRegion clientOverlay = ClientOverlayRegion();
+    m_geometry.scroll = CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (m_bSettingBars || (dx == 0 && dy == 0))
+        return;
+    viewport()->scroll(dx, dy);
+    // The strips the blit exposed are repainted from whole enlarged pixels, so that a scroll
+    // that is not a multiple of the scale joins the blitted part without a seam.
+    const QRect client = viewport()->rect();
+    if (dx != 0)
+        viewport()->update(WidenToEnlargedPixels(dx > 0 ? QRect(0, 0, dx, client.height())
+                                                        : QRect(client.width() + dx, 0, -dx, client.height())));
+    if (dy != 0)
+        viewport()->update(WidenToEnlargedPixels(dy > 0 ? QRect(0, 0, client.width(), dy)
+                                                        : QRect(0, client.height() + dy, client.width(), -dy)));
+    if (!clientOverlay.isEmpty())
+        viewport()->update(clientOverlay.translated(dx, dy) + clientOverlay);
+    if (Caret().Exists())
+        Caret().SetPos(CPoint(Caret().GetPos().x + dx, Caret().GetPos().y + dy));
+}
+
+QRect CKestraneView::WidenToEnlargedPixels(const QRect& client) const
+{
+    const int s = m_geometry.scale;
+    if (s <= 1 || client.isEmpty())
+        return client;
+    // View coordinates are never negative here, so dividing truncates downwards.
+    const int left = (client.left() + m_geometry.scroll.x) / s * s - m_geometry.scroll.x;
+    const int top = (client.top() + m_geometry.scroll.y) / s * s - m_geometry.scroll.y;
+    const int right = (client.right() + 1 + m_geometry.scroll.x + s - 1) / s * s - m_geometry.scroll.x;
+    const int bottom = (client.bottom() + 1 + m_geometry.scroll.y + s - 1) / s * s - m_geometry.scroll.y;
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void CKestraneView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
+{
+    ScreenPaint in;
+    in.geometry = &m_geometry;
+    in.formView = m_bFormView;
+    if (IsPageImageAvailable()) {
+        in.bitmap = GetPageBitmap();
+        in.imagePos = GetPageBitmapPos();
+        in.imageResolution = m_pages.Resolution(m_nCurrentPage);
+    }
+    in.erased = m_pages.Erased(m_nCurrentPage);
+    in.restorePreview = &m_rcRestorePreview;
+    in.previousRestorePreview = &m_rcPrevRestorePreview;
+    in.snapToGrid = ViewRelay().GetSnapToGrid();
+    in.gridStep = ViewRelay().GetGridStep();
+    in.objects = m_pObjectsList;
+    for (const auto& marker : m_RefPoints)
+        if (!marker->IsMoving())
+            in.markers.push_back(marker->GetPagePoint());
+    if (!m_CropTool.IsDragging())
+        in.cropRect = m_CropTool.GetRect();
+    in.imageCache = &m_imageCache;
+    ::DrawScreen(*dc, paint, in);
+}
+
+void CKestraneView::OnPrepareDC(CDC* dc, bool printing)
+{
+    // On the screen the cross-hair is part of the paint; a print must not carry it along.
+    if (printing)
+        m_CrossLineTool.Kill();
+    else
+        dc->OffsetViewportOrg(-m_geometry.scroll.x, -m_geometry.scroll.y);
+}
+
+QImage CKestraneView::RenderClientArea(const QRect& client)
+{
+    QImage image(client.size(), QImage::Format_RGB32);
+    // Beyond the sheet the window shows its background, the colour of buttons.
+    image.fill(viewport()->palette().color(QPalette::Button));
+    if (client.isEmpty())
+        return image;
+    SyncClientSize();
+    CImageDC dc(image, m_geometry.screenResolution.x, m_geometry.screenResolution.y);
+    // The image holds the client rectangle: its origin is the rectangle's top-left.
+    dc.SetViewportOrg(-client.left(), -client.top());
+    OnPrepareDC(&dc, false);
+    DrawScreen(&dc, CRect(client.left(), client.top(), client.left() + client.width(), client.top() + client.height()));
+    // The overlays are drawn in client pixels.
+    dc.SetViewportOrg(-client.left(), -client.top());
+    DrawOverlayFigures(dc, OverlayFiguresNow());
+    if (Caret().IsDrawn()) {
+        const CRect caret = Caret().Rect();
+        dc.PatBlt(caret.left, caret.top, caret.Width(), caret.Height(), DSTINVERT);
+    }
+    return image;
+}
+
+void CKestraneView::paintEvent(QPaintEvent* event)
+{
+    const QRect area = event->rect();
+    const QImage image = RenderClientArea(area);
+    QPainter painter(viewport());
+    painter.drawImage(area.topLeft(), image);
+}
+
+OverlayFigures CKestraneView::OverlayFiguresNow() const
+{
+    OverlayFigures figures;
+    const COverlayTool* tools[] = {&m_RectTool,     &m_EllipseTool, &m_CircleTool,    &m_LineTool,
+                                   &m_FreehandTool, &m_PolygonTool, &m_CropTool,      &m_CrossLineTool,
+                                   &m_ConstRectTool};
+    for (const COverlayTool* tool : tools)
+        tool->AppendFigures(figures);
+    for (const auto& marker : m_RefPoints)
+        marker->AppendFigures(figures);
+    return figures;
+}
+
+QRegion CKestraneView::ClientOverlayRegion() const
+{
+    OverlayFigures figures;
+    m_CrossLineTool.AppendFigures(figures);
+    m_ConstRectTool.AppendFigures(figures);
+    return OverlayRegion(figures);
+}
+
+// ---------------------------------------------------------------------------------------
+// The objects' host
+
+void CKestraneView::InvalidateRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    if (!r.IsRectEmpty())
+        viewport()->update(ToQRect(r));
+}
+
+CRect CKestraneView::GetClientRect() const { return CRect(0, 0, viewport()->width(), viewport()->height()); }
+
+void CKestraneView::SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+bool CKestraneView::HasFocus() const { return hasFocus(); }
+
+void CKestraneView::SetCursor(const QCursor& cursor) { viewport()->setCursor(cursor); }
+
+void CKestraneView::SetModifiedFlag()
+{
+    if (CKestraneDoc* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+}
+
+const TranspViewCallbacks* CKestraneView::GetCallbacks() const { return &kCallbacks; }
+
+void CKestraneView::InvalidateOverlay(const QRegion& client) { viewport()->update(client); }
+
+void CKestraneView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    Caret().Show();
+}
+
+void CKestraneView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    Caret().Hide();
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse: the tools' gestures and the zoom. Objects, reference points, the base point and the
+// eraser come with the editing on the page.
+
+CDrawTool* CKestraneView::BandTool(int mode)
+{
+    switch (mode) {
+    case MODE_RECTANGLE:
+    case MODE_SELECT:
+        return &m_RectTool;
+    case MODE_CIRCLE:
+        return &m_CircleTool;
+    case MODE_ELLIPSE:
+        return &m_EllipseTool;
+    case MODE_LINE:
+        return &m_LineTool;
+    case MODE_FREEHAND:
+        return &m_FreehandTool;
+    default:
+        return nullptr;
+    }
+}
+
+void CKestraneView::OnLButtonDown(unsigned, CPoint point)
+{
+    DEF_TRY
+    CPoint v = point;
+    m_geometry.ClientToView(&v);
+    if (!m_geometry.SheetViewRect().PtInRect(v))
+        return;
+    SetCapture();
+    m_bLButtonDown = true;
+    // The point snapped to the page-pixel grid.
+    CPoint p = point;
+    ClientToPage(&p);
+    PageToClient(&p);
+    if (CDrawTool* band = BandTool(ProgramMode())) {
+        // One-pixel bands; the zoom rectangle below takes a wider pen.
+        m_RectTool.SetPenWidth(1);
+        band->MouseDown(this, &p);
+        return;
+    }
+    switch (ProgramMode()) {
+    case MODE_ZOOMIN:
+        m_RectTool.SetPenWidth(2);
+        m_RectTool.MouseDown(this, &p);
+        break;
+    case MODE_ZOOMOUT: {
+        CPoint page = point;
+        ClientToPage(&page);
+        DecViewScale(&page);
+        break;
+    }
+    case MODE_CROP:
+    case MODE_COLCORRECTIONA:
+    case MODE_COLCORRECTIONB:
+        m_CropTool.MouseDown(&p);
+        break;
+    case MODE_POLYGON: {
+        if (!m_PolygonTool.IsStarted()) {
+            COLORREF color = 0;
+            int width = 0;
+            if (!ViewRelay().GetLineColor(&color))
+                color = 0;
+            if (!ViewRelay().GetLineWidth(&width))
+                width = 0;
+            CPoint w(width, width);
+            UnitToPage(&w);
+            PageToView(&w);
+            m_PolygonTool.SetLine(w.x, color);
+        }
+        m_PolygonTool.MouseDown(this, &p);
+        break;
+    }
+    default:
+        break;
+    }
+    DEF_CATCH("CKestraneView::OnLButtonDown")
+}
+
+void CKestraneView::OnMouseMove(unsigned, CPoint point)
+{
+    DEF_TRY
+    CPoint p = point;
+    ClientToPage(&p);
+    PageToClient(&p);
+    if (CDrawTool* band = BandTool(ProgramMode())) {
+        band->MouseMove(&p);
+        return;
+    }
+    switch (ProgramMode()) {
+    case MODE_ZOOMIN:
+        if (m_bLButtonDown) {
+            CPoint q(p.x + 1, p.y + 1);
+            m_RectTool.MouseMove(&q);
+        }
+        break;
+    case MODE_CROP:
+    case MODE_COLCORRECTIONA:
+    case MODE_COLCORRECTIONB:
+        m_CropTool.MouseMove(&p);
+        break;
+    case MODE_POLYGON:
+        m_PolygonTool.MouseMove(&p);
+        break;
+    case MODE_BASEPOINT:
+    case MODE_RIGHTBASEPOINT:
+        m_CrossLineTool.MoveTo(&point);
+        break;
+    case MODE_ERASER:
+    case MODE_UNERASER:
+        m_ConstRectTool.MoveTo(&point);
+        break;
+    default:
+        break;
+    }
+    DEF_CATCH("CKestraneView::OnMouseMove")
+}
+
+void CKestraneView::OnLButtonUp(unsigned, CPoint point)
+{
+    DEF_TRY
+    if (!m_bLButtonDown)
+        return;
+    m_bLButtonDown = false;
+    CRect r;
+    // The band becomes an object or a selection with the editing on the page.
+    if (CDrawTool* band = BandTool(ProgramMode()); band && band->IsDrawing())
+        band->MouseUp(&r);
+    switch (ProgramMode()) {
+    case MODE_ZOOMIN: {
+        m_RectTool.MouseUp(&r);
+        r.NormalizeRect();
+        const int m = m_geometry.scale > 0 ? 2 * m_geometry.scale : 2;
+        if (r.Width() > m && r.Height() > m) {
+            ClientToPage(&r);
+            ZoomPageRect(r);
+        } else {
+            CPoint page = point;
+            ClientToPage(&page);
+            IncViewScale(&page);
+        }
+        break;
+    }
+    case MODE_CROP:
+    case MODE_COLCORRECTIONA:
+    case MODE_COLCORRECTIONB:
+        m_CropTool.MouseUp();
+        break;
+    default:
+        break;
+    }
+    // A polygon keeps the mouse from click to click until its double click.
+    if (!m_PolygonTool.IsStarted())
+        ReleaseCapture();
+    DEF_CATCH("CKestraneView::OnLButtonUp")
+}
+
+void CKestraneView::OnLButtonDblClk(unsigned, CPoint)
+{
+    DEF_TRY
+    if (ProgramMode() == MODE_POLYGON)
+        m_PolygonTool.MouseDblClick();
+    DEF_CATCH("CKestraneView::OnLButtonDblClk")
+}
+
+void CKestraneView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(MouseFlags(event), EventPoint(event));
+    else if (event->button() == Qt::RightButton && ProgramMode() == MODE_ZOOMIN) {
+        CPoint v = EventPoint(event);
+        m_geometry.ClientToView(&v);
+        if (m_geometry.SheetViewRect().PtInRect(v)) {
+            CPoint page = EventPoint(event);
+            ClientToPage(&page);
+            DecViewScale(&page);
+        }
+    }
+}
+
+void CKestraneView::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(MouseFlags(event), EventPoint(event)); }
+
+void CKestraneView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(MouseFlags(event), EventPoint(event));
+}
+
+void CKestraneView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second press of a double click arrives as the double click alone, not as a press.
+    OnLButtonDblClk(MouseFlags(event), EventPoint(event));
+}
