@@ -1,6 +1,8 @@
-// A 300 dpi A4 page (noisy colour scan and bilevel scan) loaded and PNG-encoded by the imaging
-// layer, beside libtiff reading the same file and Qt's own PNG writer encoding the same pixels,
-// so that the layer's cost over the raw libraries shows in the ratios.
+// A 300 dpi A4 page (noisy colour scan, bilevel scan, clean grey form) loaded and PNG-encoded by
+// the imaging layer, beside libtiff reading the same file, Qt's own PNG writer and zlib level 6
+// with adaptive filters encoding the same pixels, so that the layer's cost over the raw
+// libraries and its PNG sizes against the usual settings show in the ratios.
+#include "BenchPages.h"
 #include "imaging/LBitmapBase.h"
 
 #include <QBuffer>
@@ -8,73 +10,22 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <spng.h>
 #include <tiffio.h>
+
+#include <cstdlib>
 
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 2480, kHeight = 3508;
+using benchpages::kHeight;
+using benchpages::kWidth;
+using benchpages::BilevelPage;
+using benchpages::ColourPage;
+using benchpages::GreyFormPage;
 
-struct Random {
-    quint32 state = 2463534242u;
-    int Next(int range)
-    {
-        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
-        return int(state % quint32(range));
-    }
-};
-
-// Lines of word-like dark strokes, as on a form: the parts a scan keeps sharp.
-template <typename Plot> void DrawText(Random& random, Plot plot)
-{
-    for (int line = 300; line < kHeight - 300; line += 70)
-        for (int x = 250; x < kWidth - 250;) {
-            const int word = 40 + random.Next(160);
-            for (int i = 0; i < word; i += 7)
-                for (int y = line; y < line + 30; ++y)
-                    for (int w = 0; w < 3; ++w)
-                        plot(x + i + w, y);
-            x += word + 30;
-        }
-}
-
-// Paper grain over a light gradient, with the text in near-black ink.
-LBitmapBase ColourPage()
-{
-    LBitmapBase page;
-    page.Create(kWidth, kHeight, 24);
-    QImage image = page.Image();
-    Random random;
-    for (int y = 0; y < kHeight; ++y) {
-        uchar* row = image.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
-            const int base = 225 + x * 20 / kWidth;
-            row[3 * x] = uchar(base + random.Next(24) - 12);
-            row[3 * x + 1] = uchar(base + random.Next(24) - 12);
-            row[3 * x + 2] = uchar(base - 10 + random.Next(24) - 12);
-        }
-    }
-    DrawText(random, [&](int x, int y) {
-        uchar* p = image.scanLine(y) + 3 * x;
-        p[0] = uchar(20 + random.Next(30)), p[1] = uchar(20 + random.Next(30)), p[2] = uchar(40 + random.Next(30));
-    });
-    return LBitmapBase(BitmapData{image, 24, 300, 300});
-}
-
-// White paper with specks of dirt and the text in black.
-LBitmapBase BilevelPage()
-{
-    LBitmapBase page;
-    page.Create(kWidth, kHeight, 1);
-    page.Fill(RGB(255, 255, 255));
-    QImage image = page.Image();
-    Random random;
-    for (int i = 0; i < kWidth * kHeight / 50; ++i)
-        image.setPixel(random.Next(kWidth), random.Next(kHeight), 0);
-    DrawText(random, [&](int x, int y) { image.setPixel(x, y, 0); });
-    return LBitmapBase(BitmapData{image, 1, 300, 300});
-}
+enum Kind { kBilevel, kColour, kGreyForm };
 
 struct Page {
     LBitmapBase bitmap;
@@ -91,55 +42,59 @@ QTemporaryDir& Folder()
 void WriteScan(const LBitmapBase& bitmap, const QString& path)
 {
     TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    const bool bilevel = bitmap.GetBitsPerPixel() == 1;
+    const int bpp = bitmap.GetBitsPerPixel();
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bilevel ? 1 : 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bilevel ? 1 : 3);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bilevel ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, bilevel ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bpp == 1 ? 1 : 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, bpp == 24 ? 3 : 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bpp == 24 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION,
+                 bpp == 1 ? COMPRESSION_CCITTFAX4 : bpp == 8 ? COMPRESSION_LZW : COMPRESSION_NONE);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
     for (int y = 0; y < kHeight; ++y)
         TIFFWriteScanline(tif, const_cast<uchar*>(bitmap.Image().constScanLine(y)), uint32_t(y), 0);
     TIFFClose(tif);
 }
 
-const Page& Get(bool colour)
+const char* const kNames[] = {"bilevel", "colour", "grey form"};
+
+const Page& Get(int kind)
 {
     static std::vector<Page> pages = [] {
         std::vector<Page> made;
-        for (const bool c : {false, true}) {
-            Page page{c ? ColourPage() : BilevelPage(), Folder().filePath(c ? "colour.tif" : "bilevel.tif"), {}};
+        for (const int k : {kBilevel, kColour, kGreyForm}) {
+            Page page{k == kColour ? ColourPage() : k == kBilevel ? BilevelPage() : GreyFormPage(),
+                      Folder().filePath(QString::fromLatin1(kNames[k]) + QStringLiteral(".tif")), {}};
             WriteScan(page.bitmap, page.tiff);
             page.bitmap.SaveMemory(page.png, IMG_FORMAT_PNG, 0);
             made.push_back(std::move(page));
         }
         return made;
     }();
-    return pages[colour ? 1 : 0];
+    return pages[size_t(kind)];
 }
 
-void Label(benchmark::State& state, bool colour)
+void Label(benchmark::State& state, int kind)
 {
-    state.SetLabel(colour ? "colour" : "bilevel");
-    state.SetBytesProcessed(state.iterations() * Get(colour).bitmap.Image().sizeInBytes());
+    state.SetLabel(kNames[kind]);
+    state.SetBytesProcessed(state.iterations() * Get(kind).bitmap.Image().sizeInBytes());
 }
 
 void LoadTiff(benchmark::State& state)
 {
-    const Page& page = Get(state.range(0));
+    const Page& page = Get(int(state.range(0)));
     for (auto _ : state) {
         LBitmapBase loaded;
         if (loaded.Load(page.tiff) != IMG_SUCCESS)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(loaded.Image().constBits());
     }
-    Label(state, state.range(0));
+    Label(state, int(state.range(0)));
 }
 
 void LibtiffRead(benchmark::State& state)
 {
-    const Page& page = Get(state.range(0));
+    const Page& page = Get(int(state.range(0)));
     for (auto _ : state) {
         TIFF* tif = TIFFOpen(page.tiff.toLocal8Bit().constData(), "r");
         std::vector<uchar> pixels(size_t(TIFFScanlineSize64(tif)) * kHeight);
@@ -148,23 +103,23 @@ void LibtiffRead(benchmark::State& state)
         TIFFClose(tif);
         benchmark::DoNotOptimize(pixels.data());
     }
-    Label(state, state.range(0));
+    Label(state, int(state.range(0)));
 }
 
 void EncodePng(benchmark::State& state)
 {
-    LBitmapBase bitmap = Get(state.range(0)).bitmap;
+    LBitmapBase bitmap = Get(int(state.range(0))).bitmap;
     QByteArray png;
     for (auto _ : state)
         if (bitmap.SaveMemory(png, IMG_FORMAT_PNG, 0) != IMG_SUCCESS)
             state.SkipWithError("encode failed");
     state.counters["png_MB"] = double(png.size()) / (1 << 20);
-    Label(state, state.range(0));
+    Label(state, int(state.range(0)));
 }
 
 void QtPngWriter(benchmark::State& state)
 {
-    const QImage& image = Get(state.range(0)).bitmap.Image();
+    const QImage& image = Get(int(state.range(0))).bitmap.Image();
     QByteArray png;
     for (auto _ : state) {
         png.clear();
@@ -174,26 +129,57 @@ void QtPngWriter(benchmark::State& state)
             state.SkipWithError("Qt's writer failed");
     }
     state.counters["png_MB"] = double(png.size()) / (1 << 20);
-    Label(state, state.range(0));
+    Label(state, int(state.range(0)));
+}
+
+// The yardstick for page sizes: zlib level 6 with libspng's adaptive filter choice, the usual
+// settings of PNG writers.
+void PngLevel6Adaptive(benchmark::State& state)
+{
+    const LBitmapBase& bitmap = Get(int(state.range(0))).bitmap;
+    const QImage& image = bitmap.Image();
+    const int bpp = bitmap.GetBitsPerPixel();
+    size_t length = 0;
+    for (auto _ : state) {
+        spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+        spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+        spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, 6);
+        spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL);
+        spng_ihdr ihdr{uint32_t(image.width()), uint32_t(image.height()), uint8_t(bpp == 1 ? 1 : 8),
+                       uint8_t(bpp == 24 ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_GRAYSCALE), 0, 0, 0};
+        spng_set_ihdr(ctx, &ihdr);
+        spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        for (int y = 0; y < image.height(); ++y)
+            spng_encode_row(ctx, image.constScanLine(y), size_t((image.width() * bpp + 7) / 8));
+        int error = 0;
+        void* png = spng_get_png_buffer(ctx, &length, &error);
+        if (!png || error)
+            state.SkipWithError("libspng failed");
+        std::free(png);
+        spng_ctx_free(ctx);
+    }
+    state.counters["png_MB"] = double(length) / (1 << 20);
+    Label(state, int(state.range(0)));
 }
 
 void DecodePng(benchmark::State& state)
 {
-    const Page& page = Get(state.range(0));
+    const Page& page = Get(int(state.range(0)));
     for (auto _ : state) {
         LBitmapBase loaded;
         if (loaded.LoadMemory(page.png) != IMG_SUCCESS)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(loaded.Image().constBits());
     }
-    Label(state, state.range(0));
+    Label(state, int(state.range(0)));
 }
 
-BENCHMARK(LoadTiff)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LibtiffRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EncodePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(QtPngWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodePng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadTiff)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(LibtiffRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodePng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PngLevel6Adaptive)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(QtPngWriter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodePng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

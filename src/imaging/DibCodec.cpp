@@ -51,8 +51,8 @@ int ParseHeader(const uchar* p, qint64 size, DibHeader& h)
         h.height = height < 0 ? -height : height;
         h.bitCount = pix::U16(p + 14);
         h.compression = pix::U32(p + 16);
-        h.xResolution = pix::DpiFromPpm(pix::I32(p + 24));
-        h.yResolution = pix::DpiFromPpm(pix::I32(p + 28));
+        h.xResolution = SaneResolution(pix::DpiFromPpm(pix::I32(p + 24)));
+        h.yResolution = SaneResolution(pix::DpiFromPpm(pix::I32(p + 28)));
         clrUsed = pix::U32(p + 32);
     } else {
         return IMG_ERROR_FILE_FORMAT;
@@ -113,10 +113,14 @@ QList<QRgb> ReadTable(const uchar* p, const DibHeader& h)
     return table;
 }
 
-// Scales a masked field to 0..255; an empty mask gives 0.
+// Scales a masked field to 0..255, rounded to the nearest level as other readers widen
+// channels; an empty mask gives 0.
 struct MaskField {
     explicit MaskField(quint32 mask) : m_mask(mask), m_shift(mask ? std::countr_zero(mask) : 0), m_max(mask >> m_shift) {}
-    int Get(quint32 v) const { return m_max ? int(quint64((v & m_mask) >> m_shift) * 255 / m_max) : 0; }
+    int Get(quint32 v) const
+    {
+        return m_max ? int((quint64((v & m_mask) >> m_shift) * 255 + m_max / 2) / m_max) : 0;
+    }
     bool Empty() const { return m_mask == 0; }
 
 private:
@@ -125,6 +129,21 @@ private:
     quint32 m_max;
 };
 
+// One run code of two bytes paints at most 255 pixels, so the codes present can paint at most
+// about 128 pixels a byte. A larger claim is refused before anything is allocated, past a floor
+// that small pictures whose codes skip areas (deltas, early end of bitmap) stay under.
+constexpr qint64 kRlePixelsPerByte = 128;
+constexpr qint64 kRleFreePixels = qint64(16) << 20;
+
+bool RleClaimFits(const DibHeader& h, qint64 bitsSize)
+{
+    const qint64 pixels = h.width * h.height;
+    return pixels <= kRleFreePixels || pixels <= kRlePixelsPerByte * bitsSize;
+}
+
+// Codes that run past the right edge or the top are clipped and the picture loads with the
+// pixels that fit: writers that round a last run up are common, and nothing is written outside
+// the image.
 int DecodeRle(const DibHeader& h, const uchar* bits, qint64 size, QImage& image)
 {
     const bool four = h.compression == kBiRle4;
@@ -178,6 +197,8 @@ int DecodePixels(const uchar* info, const DibHeader& h, const uchar* bits, qint6
     // Uncompressed bits must all be there; checked before anything is allocated.
     if (!rle && stride * h.height > bitsSize)
         return IMG_ERROR_FILE_DAMAGED;
+    if (rle && !RleClaimFits(h, bitsSize))
+        return IMG_ERROR_FILE_DAMAGED;
     QImage image;
     if (const int rc = AllocateImage(h.width, h.height, bpp, image); rc != IMG_SUCCESS)
         return rc;
@@ -190,6 +211,10 @@ int DecodePixels(const uchar* info, const DibHeader& h, const uchar* bits, qint6
     } else {
         const MaskField r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
         const int w = int(h.width);
+        // Alpha comes from an alpha mask, or from the fourth byte of plain 32-bit pixels; with
+        // bit fields and no alpha mask that byte is unused or belongs to a colour.
+        const bool alphaByte = h.compression == kBiRgb;
+        auto fourthByte = [alphaByte](uchar byte) { return alphaByte ? int(byte) : 255; };
         bool anyAlpha = false;
         for (qint64 y = 0; y < h.height; ++y) {
             const uchar* src = bits + stride * (h.topDown ? y : h.height - 1 - y);
@@ -217,7 +242,7 @@ int DecodePixels(const uchar* info, const DibHeader& h, const uchar* bits, qint6
                 auto* line = reinterpret_cast<QRgb*>(dst);
                 for (int x = 0; x < w; ++x) {
                     const quint32 v = pix::U32(src + 4 * x);
-                    line[x] = qRgba(r.Get(v), g.Get(v), b.Get(v), a.Empty() ? src[4 * x + 3] : a.Get(v));
+                    line[x] = qRgba(r.Get(v), g.Get(v), b.Get(v), a.Empty() ? fourthByte(src[4 * x + 3]) : a.Get(v));
                     anyAlpha = anyAlpha || qAlpha(line[x]) != 0;
                 }
                 break;

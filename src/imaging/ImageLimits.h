@@ -19,6 +19,15 @@ void SetImageByteLimit(qint64 bytes);
 // All pages of one file together.
 qint64 ImageListByteLimit();
 
+// A resolution outside this range is a writer's mistake or a hostile value, not a page: every
+// reader answers 0 (no resolution) for it, so that it never reaches the page geometry.
+inline constexpr int kMinResolution = 10;
+inline constexpr int kMaxResolution = 10000;
+inline int SaneResolution(double dpi)
+{
+    return dpi >= kMinResolution && dpi <= kMaxResolution ? static_cast<int>(dpi + 0.5) : 0;
+}
+
 // Bits per pixel kept: 1 (Mono), 4 and 8 (Indexed8 with a 16- or 256-entry table padded to 256),
 // 24 (RGB888), 32 (ARGB32).
 bool IsSupportedBpp(int bpp);

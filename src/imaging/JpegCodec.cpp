@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -18,9 +19,18 @@
 namespace codec {
 namespace {
 
-// A progressive file may hold any number of scans, each a pass over the whole image; real
-// files have a dozen.
-constexpr int kMaxScans = 1000;
+// A progressive file may hold any number of scans, each a pass over the whole image, even an
+// empty one: real files have about ten, libjpeg-turbo's own tools offer a limit for the rest.
+constexpr int kMaxScans = 100;
+// Blocks decoded over all scans: an empty scan costs as much as a full one, and arithmetic coding
+// (which the byte bound below does not hold) can make a large picture of few bytes. The ten
+// scans of a progressive 600 dpi A4 colour page take less than a fifth of it.
+constexpr qint64 kMaxScanBlocks = qint64(64) << 20;
+// Every Huffman code is at least one bit long, and the first scan codes each block of its
+// components at least once: a file claims no more blocks than eight a byte (and a little room
+// for tiny pictures), which is checked before the image and the coefficients are allocated.
+constexpr qint64 kBlocksPerByte = 8;
+constexpr qint64 kFreeBlocks = 4096;
 
 struct JpegError {
     jpeg_error_mgr manager;  // first, so that the library's pointer to it is also ours
@@ -32,19 +42,35 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
 }
 
-// Warnings are ignored except a file that ends early, which would come back half grey.
+// Warnings are ignored except compressed data that ends early, at the end of the file or at a
+// marker, which would come back half grey.
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
         ExitOnError(info);
 }
 
 void OutputMessage(j_common_ptr) {}
 
-void LimitScans(j_common_ptr info)
+struct ScanBudget {
+    jpeg_progress_mgr manager;  // first, so that the library's pointer to it is also ours
+    int scan;
+    qint64 blocks;
+};
+
+void LimitScans(j_common_ptr common)
 {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
-        ExitOnError(info);
+    if (!common->is_decompressor)
+        return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<ScanBudget*>(info->progress);
+    if (info->input_scan_number == budget->scan)
+        return;
+    budget->scan = info->input_scan_number;
+    for (int i = 0; i < info->comps_in_scan; ++i)
+        budget->blocks += qint64(info->cur_comp_info[i]->width_in_blocks) * info->cur_comp_info[i]->height_in_blocks;
+    if (info->input_scan_number > kMaxScans || budget->blocks > kMaxScanBlocks)
+        ExitOnError(common);
 }
 
 using ReportFn = int (*)(void* context, qint64 done, qint64 total);
@@ -57,7 +83,7 @@ int ReportTo(void* context, qint64 done, qint64 total)
 struct Decoder {
     jpeg_decompress_struct info;
     JpegError error;
-    jpeg_progress_mgr progress;
+    ScanBudget progress;
     bool created;
 };
 
@@ -79,9 +105,10 @@ int ReadHeader(Decoder& d, const uchar* data, qint64 size, qint64 memoryLimit)
     jpeg_create_decompress(&d.info);
     d.created = true;
     d.info.mem->max_memory_to_use = long(memoryLimit);
-    d.progress.progress_monitor = LimitScans;
-    d.info.progress = &d.progress;
+    d.progress.manager.progress_monitor = LimitScans;
+    d.info.progress = &d.progress.manager;
     jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&d.info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d.info, TRUE);
     switch (d.info.jpeg_color_space) {
     case JCS_GRAYSCALE:
@@ -173,11 +200,84 @@ int WriteRows(Encoder& e, const uchar* firstRow, qint64 stride, int width, int h
     return IMG_SUCCESS;
 }
 
-int DpiFromDensity(const jpeg_decompress_struct& info, UINT16 density)
+// The blocks the first scan must code, against what the bytes can hold; arithmetic coding can
+// code a block in a fraction of a bit and stays under the image limit alone.
+bool BlocksFitTheBytes(const jpeg_decompress_struct& info, qint64 size)
 {
-    if (!info.saw_JFIF_marker || density == 0)
-        return 0;
-    return info.density_unit == 1 ? density : info.density_unit == 2 ? static_cast<int>(std::lround(density * 2.54)) : 0;
+    if (info.arith_code)
+        return true;
+    qint64 blocks = 0;
+    // A progressive file that (against the standard) starts with an AC scan may skip runs of
+    // blocks in a few bits: then all blocks of the picture count.
+    if (info.progressive_mode && info.Ss != 0) {
+        for (int i = 0; i < info.num_components; ++i)
+            blocks += qint64(info.comp_info[i].width_in_blocks) * info.comp_info[i].height_in_blocks;
+    } else {
+        for (int i = 0; i < info.comps_in_scan; ++i)
+            blocks += qint64(info.cur_comp_info[i]->width_in_blocks) * info.cur_comp_info[i]->height_in_blocks;
+    }
+    return blocks <= kBlocksPerByte * size + kFreeBlocks;
+}
+
+double DpiFromDensity(int unit, double density)
+{
+    return unit == 1 ? density : unit == 2 ? density * 2.54 : 0;
+}
+
+struct Resolution {
+    double x = 0, y = 0;
+};
+
+// X and Y resolution and their unit from the first directory of an Exif block (a TIFF
+// structure in either byte order); zero where absent or out of the block.
+Resolution ExifResolution(const jpeg_decompress_struct& info)
+{
+    static constexpr uchar kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_APP0 + 1 || m->data_length < sizeof kExif + 8 ||
+            std::memcmp(m->data, kExif, sizeof kExif) != 0)
+            continue;
+        const uchar* tiff = m->data + sizeof kExif;
+        const qint64 size = qint64(m->data_length) - qint64(sizeof kExif);
+        const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+        if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+            continue;
+        auto u16 = [&](qint64 at) { return little ? quint32(tiff[at] | tiff[at + 1] << 8) : quint32(tiff[at] << 8 | tiff[at + 1]); };
+        auto u32 = [&](qint64 at) {
+            return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+        };
+        const qint64 ifd = u32(4);
+        if (ifd < 8 || ifd + 2 > size)
+            continue;
+        const qint64 entries = u16(ifd);
+        double x = 0, y = 0;
+        int unit = 2;  // inches unless the directory says otherwise
+        for (qint64 i = 0; i < entries && ifd + 2 + 12 * (i + 1) <= size; ++i) {
+            const qint64 e = ifd + 2 + 12 * i;
+            const quint32 tag = u16(e), type = u16(e + 2);
+            if (tag == 0x0128 && type == 3)
+                unit = int(u16(e + 8));
+            if ((tag == 0x011A || tag == 0x011B) && type == 5) {
+                const qint64 at = u32(e + 8);
+                if (at < 8 || at + 8 > size)
+                    continue;
+                const quint32 num = u32(at), den = u32(at + 4);
+                (tag == 0x011A ? x : y) = den ? double(num) / den : 0;
+            }
+        }
+        // Exif's units are 2 for inches and 3 for centimetres, JFIF's 1 and 2.
+        const int jfifUnit = unit == 2 ? 1 : unit == 3 ? 2 : 0;
+        return {DpiFromDensity(jfifUnit, x), DpiFromDensity(jfifUnit, y)};
+    }
+    return {};
+}
+
+// JFIF's density when it gives one in a unit, else Exif's resolution.
+Resolution ResolutionOf(const jpeg_decompress_struct& info)
+{
+    if (info.saw_JFIF_marker && (info.X_density || info.Y_density) && (info.density_unit == 1 || info.density_unit == 2))
+        return {DpiFromDensity(info.density_unit, info.X_density), DpiFromDensity(info.density_unit, info.Y_density)};
+    return ExifResolution(info);
 }
 
 } // namespace
@@ -198,6 +298,12 @@ int DecodeJpeg(const uchar* data, qint64 size, StatusReporter& status, BitmapDat
         return IMG_ERROR_FILE_DAMAGED;
     const bool grey = d.info.out_color_space == JCS_GRAYSCALE;
     const int bpp = grey ? 8 : 24;
+    if (const int rc = CheckImageSize(d.info.image_width, d.info.image_height, bpp); rc != IMG_SUCCESS)
+        return rc;
+    if (!BlocksFitTheBytes(d.info, size))
+        return IMG_ERROR_FILE_DAMAGED;
+    // The saved markers go with the image's memory when decoding finishes.
+    const Resolution resolution = ResolutionOf(d.info);
     QImage image;
     if (const int rc = AllocateImage(d.info.image_width, d.info.image_height, bpp, image); rc != IMG_SUCCESS)
         return rc;
@@ -213,8 +319,8 @@ int DecodeJpeg(const uchar* data, qint64 size, StatusReporter& status, BitmapDat
         return rc == 0 ? IMG_ERROR_FILE_DAMAGED : rc;
     out.image = std::move(image);
     out.bitsPerPixel = bpp;
-    out.xResolution = DpiFromDensity(d.info, d.info.X_density);
-    out.yResolution = DpiFromDensity(d.info, d.info.Y_density);
+    out.xResolution = SaneResolution(resolution.x);
+    out.yResolution = SaneResolution(resolution.y);
     return IMG_SUCCESS;
 }
 

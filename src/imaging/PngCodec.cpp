@@ -1,6 +1,6 @@
 // PNG in memory on libspng: decoding keeps the stored depth and reads pHYs; encoding writes
-// the image's own depth at a fast compression level, since every page change re-encodes its
-// page image on the user's thread.
+// the image's own depth with settings chosen by the page's kind, since every page change
+// re-encodes its page image on the user's thread.
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
@@ -9,6 +9,7 @@
 #include <spng.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace codec {
@@ -20,13 +21,95 @@ using SpngContext = std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)>;
 // a hostile file from making the decoder hold large amounts of them.
 constexpr size_t kChunkSizeLimit = size_t(1) << 24;
 constexpr size_t kChunkCacheLimit = size_t(1) << 26;
-// Scanned colour and grey pages are mostly sensor noise, where zlib's search for repeated
-// strings costs much and finds little: runs only (Z_RLE) after the Up filter encode a noisy
-// A4 page at 300 dpi three times faster than Qt's writer at about its size (bench/). Bilevel
-// and palette pages repeat themselves and keep the full search at a low level.
+// Settings per page kind, measured on generated 300 dpi A4 pages in bench/imaging_bench against
+// zlib level 6 with adaptive filters (the usual writer settings):
+// - Noisy scans, colour or grey, are mostly sensor noise, where zlib's search for repeated
+//   strings costs much and finds little: runs only (Z_RLE) at level 1 after the Up filter
+//   encode them about three times faster than level 6 adaptive at about its size.
+// - Clean forms, grey or colour (most sampled pixels repeat their left neighbour), are long
+//   runs of paper and rules: level 9 after the Up filter is 12% smaller than level 6 adaptive
+//   on the grey form in under half its time (trying every filter on every row is what makes
+//   adaptive slow).
+// - Bilevel pages gain nothing from filters: level 6 unfiltered is 7% smaller than level 6
+//   adaptive and faster.
+// - Palette and 4-bit pages keep a low level unfiltered.
 constexpr int kZRle = 3;
-constexpr int kContinuousLevel = 1;
-constexpr int kIndexedLevel = 2;
+struct PngSettings {
+    int level;
+    int strategy;  // zlib's: 0 default, 3 runs only
+    int filter;
+};
+constexpr PngSettings kNoisySettings{1, kZRle, SPNG_FILTER_CHOICE_UP};
+constexpr PngSettings kCleanSettings{9, 0, SPNG_FILTER_CHOICE_UP};
+constexpr PngSettings kBilevelSettings{6, 0, SPNG_FILTER_CHOICE_NONE};
+constexpr PngSettings kIndexedSettings{2, 0, SPNG_FILTER_CHOICE_NONE};
+
+// Clean when at least half the pixels of every eighth row equal their left neighbour: paper and
+// rules of a form do, sensor noise almost never.
+bool LooksClean(const QImage& image, int bytesPerPixel)
+{
+    qint64 same = 0, total = 0;
+    for (int y = 0; y < image.height(); y += 8) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 1; x < image.width(); ++x)
+            same += std::memcmp(row + bytesPerPixel * x, row + bytesPerPixel * (x - 1), size_t(bytesPerPixel)) == 0;
+        total += image.width() - 1;
+    }
+    return 2 * same >= total;
+}
+
+PngSettings SettingsFor(const QImage& image, int bpp, bool grey)
+{
+    if (bpp == 1)
+        return kBilevelSettings;
+    if (bpp == 4 || (bpp == 8 && !grey))
+        return kIndexedSettings;
+    return LooksClean(image, bpp / 8) ? kCleanSettings : kNoisySettings;
+}
+
+// The most a deflate stream can grow is about 1032 to 1 (a 258-byte match in two bits), so a
+// header whose rows need more than that from the bytes present is refused before anything is
+// allocated; small pictures have some room for their chunks' overhead.
+constexpr qint64 kDeflateRatio = 1032;
+constexpr qint64 kFreeBytes = qint64(1) << 16;
+
+bool ClaimFitsTheBytes(const spng_ihdr& ihdr, qint64 size)
+{
+    const int channels = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR           ? 3
+                         : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA   ? 4
+                         : ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                                : 1;
+    const qint64 bits = qint64(channels) * ihdr.bit_depth;
+    // Interlaced passes hold every pixel once, plus filter bytes and padding left out here.
+    const qint64 stream = ihdr.interlace_method ? qint64(ihdr.width) * ihdr.height * bits / 8
+                                                : ((qint64(ihdr.width) * bits + 7) / 8 + 1) * ihdr.height;
+    return stream <= kDeflateRatio * size + kFreeBytes;
+}
+
+// A tRNS chunk that makes some pixel less than opaque: a palette entry below 255, or any grey or
+// colour key (the key's pixels may be anywhere).
+bool HasTransparency(spng_ctx* ctx, const spng_ihdr& ihdr)
+{
+    spng_trns trns{};
+    if (spng_get_trns(ctx, &trns) != 0)
+        return false;
+    if (ihdr.color_type != SPNG_COLOR_TYPE_INDEXED)
+        return ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE || ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR;
+    for (uint32_t i = 0; i < trns.n_type3_entries && i < 256; ++i)
+        if (trns.type3_alpha[i] != 255)
+            return true;
+    return false;
+}
+
+// libspng's RGBA bytes to the image's 32-bit pixels, in place.
+void RgbaToArgb(uchar* row, int width)
+{
+    auto* argb = reinterpret_cast<QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        const uchar* p = row + 4 * x;
+        argb[x] = qRgba(p[0], p[1], p[2], p[3]);
+    }
+}
 
 int BppFor(const spng_ihdr& ihdr)
 {
@@ -110,13 +193,22 @@ int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData
         return IMG_ERROR_NO_MEMORY;
     spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
     spng_set_image_limits(ctx.get(), uint32_t(kMaxImageDimension), uint32_t(kMaxImageDimension));
+    // A damaged checksum anywhere up to IEND refuses the file, as libspng's strict mode says.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     if (spng_set_png_buffer(ctx.get(), data, size_t(size)) != 0)
         return IMG_ERROR_FILE_DAMAGED;
     spng_ihdr ihdr{};
     if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0)
         return rc == SPNG_ESIGNATURE ? IMG_ERROR_FILE_FORMAT : IMG_ERROR_FILE_DAMAGED;
-
-    const int bpp = BppFor(ihdr);
+    // With a transparency chunk libspng gives the pixels with their alpha, which only the
+    // 32-bit depth keeps.
+    const bool transparent = HasTransparency(ctx.get(), ihdr);
+    const int bpp = transparent ? 32 : BppFor(ihdr);
+    const int format = transparent ? SPNG_FMT_RGBA8 : SPNG_FMT_PNG;
+    if (const int rc = CheckImageSize(ihdr.width, ihdr.height, bpp); rc != IMG_SUCCESS)
+        return rc;
+    if (!ClaimFitsTheBytes(ihdr, size))
+        return IMG_ERROR_FILE_DAMAGED;
     QImage image;
     if (const int rc = AllocateImage(ihdr.width, ihdr.height, bpp, image); rc != IMG_SUCCESS)
         return rc;
@@ -124,50 +216,59 @@ int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData
         image.setColorTable(TableFor(ctx.get(), ihdr, bpp));
 
     size_t imageSize = 0;
-    if (spng_decoded_image_size(ctx.get(), SPNG_FMT_PNG, &imageSize) != 0)
+    if (spng_decoded_image_size(ctx.get(), format, &imageSize) != 0)
         return IMG_ERROR_FILE_DAMAGED;
     const size_t rowSize = imageSize / ihdr.height;
-    const bool inPlace = DecodesInPlace(ihdr);
+    const bool inPlace = transparent || DecodesInPlace(ihdr);
     // Interlaced images come back in passes that each fill part of every row, so the raw rows
-    // must all live until the end.
+    // must all live until the end; other rows are converted as they arrive.
+    const bool allRows = !inPlace && ihdr.interlace_method;
     QByteArray raw;
     if (!inPlace) {
-        if (const int rc = CheckImageSize(qint64(rowSize), ihdr.height, 8); rc != IMG_SUCCESS)
+        if (const int rc = CheckImageSize(qint64(rowSize), allRows ? ihdr.height : 1, 8); rc != IMG_SUCCESS)
             return rc;
-        raw = QByteArray(qsizetype(imageSize), '\0');
-    } else if (ihdr.interlace_method) {
-        image.fill(0);
+        raw = QByteArray(qsizetype(allRows ? imageSize : rowSize), '\0');
     }
-    if (spng_decode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE) != 0)
+    const int flags = SPNG_DECODE_PROGRESSIVE | (transparent ? SPNG_DECODE_TRNS : 0);
+    if (spng_decode_image(ctx.get(), nullptr, 0, format, flags) != 0)
         return IMG_ERROR_FILE_DAMAGED;
 
+    auto* rawRows = reinterpret_cast<uchar*>(raw.data());
     const qint64 passes = ihdr.interlace_method ? 7 : 1;
     int rc = 0;
-    do {
+    for (;;) {
         spng_row_info info{};
-        if (spng_get_row_info(ctx.get(), &info) != 0)
+        // The end of the image may come with the row info of a pass that has no rows left.
+        if ((rc = spng_get_row_info(ctx.get(), &info)) != 0)
             break;
-        uchar* row = inPlace ? image.scanLine(int(info.row_num))
-                             : reinterpret_cast<uchar*>(raw.data()) + rowSize * info.row_num;
+        uchar* row = inPlace ? image.scanLine(int(info.row_num)) : rawRows + (allRows ? rowSize * info.row_num : 0);
         rc = spng_decode_row(ctx.get(), row, rowSize);
+        if (rc == 0 || rc == SPNG_EOI) {
+            if (!inPlace && !allRows)
+                ConvertRow(ihdr, row, image.scanLine(int(info.row_num)), int(ihdr.width));
+        }
         const int go = status.Report(qint64(info.pass) * ihdr.height + info.row_num + 1, passes * ihdr.height);
         if (go != IMG_SUCCESS)
             return go;
-    } while (rc == 0);
-    if (rc != SPNG_EOI)
+        if (rc != 0)
+            break;
+    }
+    if (rc != SPNG_EOI || spng_decode_chunks(ctx.get()) != 0)
         return IMG_ERROR_FILE_DAMAGED;
 
-    if (!inPlace)
-        for (uint32_t y = 0; y < ihdr.height; ++y)
-            ConvertRow(ihdr, reinterpret_cast<const uchar*>(raw.constData()) + rowSize * y, image.scanLine(int(y)),
-                       int(ihdr.width));
+    for (uint32_t y = 0; y < ihdr.height && (allRows || transparent); ++y) {
+        if (transparent)
+            RgbaToArgb(image.scanLine(int(y)), int(ihdr.width));
+        else
+            ConvertRow(ihdr, rawRows + rowSize * y, image.scanLine(int(y)), int(ihdr.width));
+    }
 
     spng_phys phys{};
     const bool metric = spng_get_phys(ctx.get(), &phys) == 0 && phys.unit_specifier == 1;
     out.image = std::move(image);
     out.bitsPerPixel = bpp;
-    out.xResolution = metric ? pix::DpiFromPpm(phys.ppu_x) : 0;
-    out.yResolution = metric ? pix::DpiFromPpm(phys.ppu_y) : 0;
+    out.xResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_x)) : 0;
+    out.yResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_y)) : 0;
     return IMG_SUCCESS;
 }
 
@@ -193,12 +294,10 @@ int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out)
     if (!ctx)
         return IMG_ERROR_NO_MEMORY;
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    const bool continuous = bpp > 8 || (bpp == 8 && ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE);
-    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, continuous ? kContinuousLevel : kIndexedLevel);
-    if (continuous)
-        spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, kZRle);
-    // Filters help continuous tones only; on indexes they cost time and gain nothing.
-    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, continuous ? SPNG_FILTER_CHOICE_UP : SPNG_FILTER_CHOICE_NONE);
+    const PngSettings settings = SettingsFor(image, bpp, ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, settings.level);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, settings.strategy);
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, settings.filter);
     spng_set_ihdr(ctx.get(), &ihdr);
     if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
         spng_plte plte{};

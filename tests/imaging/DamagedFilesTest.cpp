@@ -2,6 +2,7 @@
 // beyond the image limit refused before anything is allocated.
 #include "imaging/ImageLimits.h"
 #include "ImagingTestUtil.h"
+#include "RasterFixtures.h"
 #include "imaging/LBitmapList.h"
 
 #include <gtest/gtest.h>
@@ -83,17 +84,6 @@ TEST(DamagedFiles, CorruptedBytesNeverCrash)
     }
 }
 
-quint32 Crc32(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void PutBigEndian(QByteArray& b, qsizetype at, quint32 v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -113,7 +103,7 @@ std::vector<Sample> OversizedFiles()
 
     PutBigEndian(png, 16, 900000, 4);
     PutBigEndian(png, 20, 900000, 4);
-    PutBigEndian(png, 29, Crc32(png.mid(12, 17)), 4);
+    PutBigEndian(png, 29, fixtures::Crc32(png.mid(12, 17)), 4);
     files.push_back({"png", png});
 
     const qsizetype sof = jpeg.indexOf("\xFF\xC0");
