@@ -4,6 +4,8 @@
 // types are kept as the components' bindings state them so that the callers stay unchanged.
 #pragma once
 
+#include "platform/WinTypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -12,9 +14,6 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-
-using DISPID = std::int32_t;
-using HRESULT = std::int32_t;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
@@ -29,7 +28,6 @@ enum class DispatchKind : std::uint16_t { Method = 1, PropertyGet = 2, PropertyP
 // The value types that cross the binding; VT_EMPTY is "no value".
 enum VARTYPE : std::uint16_t { VT_EMPTY = 0, VT_I4 = 3, VT_R8 = 5, VT_BSTR = 8, VT_BOOL = 11 };
 
-using VARIANT_BOOL = std::int16_t;
 inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "pdfwriter/Dispatch.h"
+#include "platform/StringIds.h"
 #include "platform/WinTypes.h"
 
 #include <cstdint>
 
 inline constexpr QStringView kPDFDocumentProgID = u"Tessary.tsPDFDocument";
-// The error the caller shows when the component is not registered or cannot be created.
-inline constexpr unsigned IDS_PDF_COMPONENT_MISSING = 61637;
+// The error the caller shows when the component is not registered or cannot be created is
+// IDS_PDF_COMPONENT_MISSING.
 
 // Texts go to the component as UTF-16 strings; a flag goes as VARIANT_TRUE or VARIANT_FALSE.
 // Every operation throws COleDispatchException when the call fails.

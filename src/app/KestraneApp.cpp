@@ -418,7 +418,7 @@ void CKestraneApp::OnFileOpen()
 {
     DEF_TRY
     FileDialogRequest request;
-    request.filter = ResString(IDS_FILTER_DOCUMENTS) + ResString(IDS_FILTER_TEMPLATES) + ResString(IDS_FILTER_BITMAPS)
+    request.filter = ResString(IDS_FILTER_DOCUMENTS) + ResString(IDS_DOCFILE_TEMPLATE_FILTER) + ResString(IDS_FILTER_ONE_PAGE)
                      + ResString(IDS_FILTER_IMAGES);
     request.defaultExt = ResString(IDS_DOCUMENT_EXT);
     request.initialDir = Profile::GetString(kSettings, kInitialDir);

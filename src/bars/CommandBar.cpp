@@ -1,6 +1,8 @@
 #include "bars/CommandBar.h"
 
+#include "platform/CommandIds.h"
 #include "platform/LanguageResources.h"
+#include "platform/StringIds.h"
 
 #include <QAction>
 #include <QFile>
@@ -12,9 +14,6 @@ namespace {
 enum : unsigned {
     IDR_MAINBAR = 128, IDR_TEXTSTYLEBAR = 193, IDR_DRAWINGTOOLSBAR = 224, IDR_GROUPBAR = 243,
     IDR_MULTIPAGEBAR = 307, IDR_DATABASEBAR = 311,
-    IDS_MAIN_BAR = 61561, IDS_TEXT_STYLE_BAR = 61562, IDS_DRAWING_TOOLS_BAR = 61563, IDS_GROUP_BAR = 61564,
-    IDS_DOCUMENTS_BAR = 61566, IDS_TEMPLATES_BAR = 61567, IDS_MULTIPAGE_BAR = 61568, IDS_DATABASE_BAR = 61573,
-    ID_SNAP_TO_GRID = 32934,
 };
 
 struct ResourceButton {

@@ -2,6 +2,7 @@
 
 #include "platform/Archive.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -42,48 +43,16 @@ bool IsVariantType(int type) { return type >= vtNull && type <= vtError; }
 
 const char* VariantTypeName(int type) { return IsVariantType(type) ? kTypeNames[type] : ""; }
 
-CVariant::Slot CVariant::EmptySlot(int type)
+CVariant::Value CVariant::EmptyValue(int type)
 {
-    Slot slot{};
-    switch (type) {
-    case vtChar: slot.c = 0; break;
-    case vtByte: slot.b = 0; break;
-    case vtLong: slot.l = 0; break;
-    case vtFloat: slot.f = 0; break;
-    case vtDouble: slot.d = 0; break;
-    case vtString: slot.s = new CString; break;
-    case vtDateTime: slot.t = new SYSTEMTIME; break;   // zeroed: it may be written to a file
-    case vtBinary: slot.a = new CByteArray; break;
-    default: slot.i = 0; break;
-    }
-    return slot;
+    // Value-initialised: a Date/Time starts zeroed, since it may be written to a file.
+    static constexpr auto make = []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<Value (*)(), sizeof...(I)>{[] { return Value(std::in_place_index<I>); }...};
+    }(std::make_index_sequence<std::variant_size_v<Value>>());
+    return make[static_cast<std::size_t>(type)]();
 }
 
-CVariant::Slot CVariant::CopySlot(int type, const Slot& from)
-{
-    Slot slot = from;
-    switch (type) {
-    case vtString: slot.s = new CString(*from.s); break;
-    case vtDateTime: slot.t = new SYSTEMTIME(*from.t); break;
-    case vtBinary: slot.a = new CByteArray(*from.a); break;
-    default: break;
-    }
-    return slot;
-}
-
-void CVariant::Release() noexcept
-{
-    switch (m_type) {
-    case vtString: delete m_slot.s; break;
-    case vtDateTime: delete m_slot.t; break;
-    case vtBinary: delete m_slot.a; break;
-    default: break;
-    }
-    m_slot = EmptySlot(vtNull);
-    m_type = vtNull;
-}
-
-CVariant::CVariant() noexcept : m_slot(EmptySlot(vtNull)) {}
+CVariant::CVariant() noexcept = default;
 CVariant::CVariant(char v) : CVariant() { *this = v; }
 CVariant::CVariant(long v) : CVariant() { *this = v; }
 CVariant::CVariant(float v) : CVariant() { *this = v; }
@@ -94,66 +63,40 @@ CVariant::CVariant(const CString& v) : CVariant() { *this = v; }
 CVariant::CVariant(const SYSTEMTIME& v) : CVariant() { *this = v; }
 CVariant::CVariant(const CByteArray& v) : CVariant() { *this = v; }
 
-CVariant::CVariant(const CVariant& other) : m_slot(CopySlot(other.m_type, other.m_slot)), m_type(other.m_type) {}
-
-CVariant::CVariant(CVariant&& other) noexcept : m_slot(other.m_slot), m_type(other.m_type)
-{
-    other.m_slot = EmptySlot(vtNull);
-    other.m_type = vtNull;
-}
-
-CVariant::~CVariant() { Release(); }
-
-CVariant& CVariant::operator=(const CVariant& other)
-{
-    if (this != &other)
-        *this = CVariant(other);
-    return *this;
-}
+CVariant::CVariant(CVariant&& other) noexcept : m_value(std::exchange(other.m_value, Value())) {}
 
 CVariant& CVariant::operator=(CVariant&& other) noexcept
 {
-    if (this != &other) {
-        Release();
-        m_slot = other.m_slot;
-        m_type = other.m_type;
-        other.m_slot = EmptySlot(vtNull);
-        other.m_type = vtNull;
-    }
+    if (this != &other)
+        m_value = std::exchange(other.m_value, Value());
     return *this;
 }
 
-CVariant& CVariant::operator=(char v) { PreExchange(vtChar); m_slot.c = v; return *this; }
-CVariant& CVariant::operator=(BYTE v) { PreExchange(vtByte); m_slot.b = v; return *this; }
-CVariant& CVariant::operator=(long v) { PreExchange(vtLong); m_slot.l = v; return *this; }
-CVariant& CVariant::operator=(float v) { PreExchange(vtFloat); m_slot.f = v; return *this; }
-CVariant& CVariant::operator=(double v) { PreExchange(vtDouble); m_slot.d = v; return *this; }
-CVariant& CVariant::operator=(int v) { PreExchange(vtInteger); m_slot.i = v; return *this; }
+CVariant& CVariant::operator=(char v) { m_value.emplace<vtChar>(v); return *this; }
+CVariant& CVariant::operator=(BYTE v) { m_value.emplace<vtByte>(v); return *this; }
+CVariant& CVariant::operator=(long v) { m_value.emplace<vtLong>(v); return *this; }
+CVariant& CVariant::operator=(float v) { m_value.emplace<vtFloat>(v); return *this; }
+CVariant& CVariant::operator=(double v) { m_value.emplace<vtDouble>(v); return *this; }
+CVariant& CVariant::operator=(int v) { m_value.emplace<vtInteger>(v); return *this; }
 
-// The text is copied before the type changes: it may be this value's own string.
+// Each copies its argument before the value changes: it may be this value's own storage.
 CVariant& CVariant::operator=(const char* v) { return *this = CString(v); }
 
 CVariant& CVariant::operator=(const CString& v)
 {
-    CString copy = v;
-    PreExchange(vtString);
-    *m_slot.s = std::move(copy);
+    m_value = Value(std::in_place_index<vtString>, v);
     return *this;
 }
 
 CVariant& CVariant::operator=(const SYSTEMTIME& v)
 {
-    const SYSTEMTIME copy = v;
-    PreExchange(vtDateTime);
-    *m_slot.t = copy;
+    m_value = Value(std::in_place_index<vtDateTime>, v);
     return *this;
 }
 
 CVariant& CVariant::operator=(const CByteArray& v)
 {
-    CByteArray copy = v;
-    PreExchange(vtBinary);
-    *m_slot.a = std::move(copy);
+    m_value = Value(std::in_place_index<vtBinary>, v);
     return *this;
 }
 
@@ -161,63 +104,63 @@ void CVariant::PreExchange(int type)
 {
     if (!IsVariantType(type))
         throw std::invalid_argument("CVariant: no such value type");
-    if (type == m_type)
-        return;
-    const Slot fresh = EmptySlot(type);   // before Release, so a failed allocation changes nothing
-    Release();
-    m_slot = fresh;
-    m_type = type;
+    if (type != GetType())
+        m_value = EmptyValue(type);   // made apart first, so a failed allocation changes nothing
 }
 
-void CVariant::Require(int type)
+template <int Type> auto& CVariant::Require()
 {
-    if (m_type == vtNull)
-        PreExchange(type);
-    else if (m_type != type)
+    if (m_value.index() == vtNull)
+        m_value.emplace<Type>();
+    else if (m_value.index() != Type)
         throw std::bad_cast();
+    return std::get<Type>(m_value);
 }
 
-CVariant::operator char&() { Require(vtChar); return m_slot.c; }
-CVariant::operator BYTE&() { Require(vtByte); return m_slot.b; }
-CVariant::operator long&() { Require(vtLong); return m_slot.l; }
-CVariant::operator float&() { Require(vtFloat); return m_slot.f; }
-CVariant::operator double&() { Require(vtDouble); return m_slot.d; }
-CVariant::operator CString&() { Require(vtString); return *m_slot.s; }
-CVariant::operator const char*() { Require(vtString); return m_slot.s->constData(); }
-CVariant::operator SYSTEMTIME&() { Require(vtDateTime); return *m_slot.t; }
-CVariant::operator CByteArray&() { Require(vtBinary); return *m_slot.a; }
+CVariant::operator char&() { return Require<vtChar>(); }
+CVariant::operator BYTE&() { return Require<vtByte>(); }
+CVariant::operator long&() { return Require<vtLong>(); }
+CVariant::operator float&() { return Require<vtFloat>(); }
+CVariant::operator double&() { return Require<vtDouble>(); }
+CVariant::operator CString&() { return Require<vtString>(); }
+CVariant::operator const char*() { return Require<vtString>().constData(); }
+CVariant::operator SYSTEMTIME&() { return Require<vtDateTime>(); }
+CVariant::operator CByteArray&() { return Require<vtBinary>(); }
 
 CVariant::operator int&()
 {
-    if (m_type != vtBoolean)
-        Require(vtInteger);
-    return m_slot.i;
+    if (m_value.index() == vtBoolean)
+        return std::get<vtBoolean>(m_value);
+    return Require<vtInteger>();
 }
 
 CVariant::operator const CByteArray&() const
 {
     static const CByteArray empty;
-    if (m_type == vtNull)
+    if (m_value.index() == vtNull)
         return empty;
-    if (m_type != vtBinary)
+    if (m_value.index() != vtBinary)
         throw std::bad_cast();
-    return *m_slot.a;
+    return std::get<vtBinary>(m_value);
 }
 
 CString CVariant::GetString() const
 {
-    switch (m_type) {
-    case vtBoolean: return m_slot.i ? "TRUE" : "FALSE";
+    switch (m_value.index()) {
+    case vtBoolean: return std::get<vtBoolean>(m_value) ? "TRUE" : "FALSE";
     // "%c" of a NUL would put a NUL into a text box's text; it shows as nothing instead.
-    case vtChar: return m_slot.c ? CString(1, m_slot.c) : CString();
-    case vtByte: return CString::number(m_slot.b);
-    case vtLong: return CString::number(m_slot.l);
-    case vtInteger: return CString::number(m_slot.i);
-    case vtFloat: return FormatF(m_slot.f);
-    case vtDouble: return FormatF(m_slot.d);
-    case vtString: return *m_slot.s;
+    case vtChar: {
+        const char c = std::get<vtChar>(m_value);
+        return c ? CString(1, c) : CString();
+    }
+    case vtByte: return CString::number(std::get<vtByte>(m_value));
+    case vtLong: return CString::number(std::get<vtLong>(m_value));
+    case vtInteger: return CString::number(std::get<vtInteger>(m_value));
+    case vtFloat: return FormatF(std::get<vtFloat>(m_value));
+    case vtDouble: return FormatF(std::get<vtDouble>(m_value));
+    case vtString: return std::get<vtString>(m_value);
     case vtDateTime: {
-        const SYSTEMTIME& t = *m_slot.t;
+        const SYSTEMTIME& t = std::get<vtDateTime>(m_value);
         return CString::number(t.wYear) + ':' + CString::number(t.wMonth) + ':' + CString::number(t.wDay) + ' '
             + CString::number(t.wHour) + ':' + CString::number(t.wMinute) + ':' + CString::number(t.wSecond);
     }
@@ -236,33 +179,39 @@ void CVariant::Serialize(CArchive& ar)
 
 void CVariant::Store(CArchive& ar) const
 {
-    ar << m_type;
-    switch (m_type) {
-    case vtBoolean:
-    case vtInteger: ar << static_cast<std::int32_t>(m_slot.i); break;
-    case vtLong:
+    ar << static_cast<std::int32_t>(m_value.index());
+    switch (m_value.index()) {
+    case vtBoolean: ar << static_cast<std::int32_t>(std::get<vtBoolean>(m_value)); break;
+    case vtInteger: ar << static_cast<std::int32_t>(std::get<vtInteger>(m_value)); break;
+    case vtLong: {
         // The file holds 32 bits; a wider long would come back as another number.
-        if (m_slot.l < std::numeric_limits<std::int32_t>::min() || m_slot.l > std::numeric_limits<std::int32_t>::max())
+        const long l = std::get<vtLong>(m_value);
+        if (l < std::numeric_limits<std::int32_t>::min() || l > std::numeric_limits<std::int32_t>::max())
             throw CArchiveException(CArchiveException::badSchema);
-        ar << static_cast<std::int32_t>(m_slot.l);
+        ar << static_cast<std::int32_t>(l);
         break;
-    case vtChar: ar << static_cast<std::uint8_t>(m_slot.c); break;
-    case vtByte: ar << m_slot.b; break;
-    case vtFloat: ar << m_slot.f; break;
-    case vtDouble: ar << m_slot.d; break;
-    case vtString:
-        WriteLength(ar, m_slot.s->size());
-        ar.Write(*m_slot.s);
+    }
+    case vtChar: ar << static_cast<std::uint8_t>(std::get<vtChar>(m_value)); break;
+    case vtByte: ar << std::get<vtByte>(m_value); break;
+    case vtFloat: ar << std::get<vtFloat>(m_value); break;
+    case vtDouble: ar << std::get<vtDouble>(m_value); break;
+    case vtString: {
+        const CString& s = std::get<vtString>(m_value);
+        WriteLength(ar, s.size());
+        ar.Write(s);
         break;
+    }
     case vtDateTime: {
-        const SYSTEMTIME& t = *m_slot.t;
+        const SYSTEMTIME& t = std::get<vtDateTime>(m_value);
         ar << t.wYear << t.wMonth << t.wDayOfWeek << t.wDay << t.wHour << t.wMinute << t.wSecond << t.wMilliseconds;
         break;
     }
-    case vtBinary:
-        WriteLength(ar, static_cast<qsizetype>(m_slot.a->size()));
-        ar.Write(m_slot.a->data(), static_cast<qint64>(m_slot.a->size()));
+    case vtBinary: {
+        const CByteArray& a = std::get<vtBinary>(m_value);
+        WriteLength(ar, static_cast<qsizetype>(a.size()));
+        ar.Write(a.data(), static_cast<qint64>(a.size()));
         break;
+    }
     default: break;
     }
 }
@@ -278,38 +227,34 @@ CVariant CVariant::Load(CArchive& ar)
     CVariant v;
     v.PreExchange(type);
     switch (type) {
-    case vtBoolean:
-    case vtInteger: {
-        std::int32_t i = 0;
-        ar >> i;
-        v.m_slot.i = i;
-        break;
-    }
+    case vtBoolean: ar >> std::get<vtBoolean>(v.m_value); break;
+    case vtInteger: ar >> std::get<vtInteger>(v.m_value); break;
     case vtLong: {
         std::int32_t i = 0;
         ar >> i;
-        v.m_slot.l = i;
+        std::get<vtLong>(v.m_value) = i;
         break;
     }
     case vtChar: {
         std::uint8_t c = 0;
         ar >> c;
-        v.m_slot.c = static_cast<char>(c);
+        std::get<vtChar>(v.m_value) = static_cast<char>(c);
         break;
     }
-    case vtByte: ar >> v.m_slot.b; break;
-    case vtFloat: ar >> v.m_slot.f; break;
-    case vtDouble: ar >> v.m_slot.d; break;
-    case vtString: *v.m_slot.s = ar.ReadBytes(ReadLength(ar)); break;
+    case vtByte: ar >> std::get<vtByte>(v.m_value); break;
+    case vtFloat: ar >> std::get<vtFloat>(v.m_value); break;
+    case vtDouble: ar >> std::get<vtDouble>(v.m_value); break;
+    case vtString: std::get<vtString>(v.m_value) = ar.ReadBytes(ReadLength(ar)); break;
     case vtDateTime: {
-        SYSTEMTIME& t = *v.m_slot.t;
+        SYSTEMTIME& t = std::get<vtDateTime>(v.m_value);
         ar >> t.wYear >> t.wMonth >> t.wDayOfWeek >> t.wDay >> t.wHour >> t.wMinute >> t.wSecond >> t.wMilliseconds;
         break;
     }
     case vtBinary: {
         const std::int32_t n = ReadLength(ar);
-        v.m_slot.a->resize(static_cast<std::size_t>(n));
-        if (ar.Read(v.m_slot.a->data(), n) != n)
+        CByteArray& a = std::get<vtBinary>(v.m_value);
+        a.resize(static_cast<std::size_t>(n));
+        if (ar.Read(a.data(), n) != n)
             throw CArchiveException(CArchiveException::endOfFile);
         break;
     }

@@ -5,25 +5,9 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
-#include <vector>
+#include <variant>
 
 class CArchive;
-
-using BYTE = std::uint8_t;
-using CByteArray = std::vector<BYTE>;
-
-// 16 bytes in the file, eight little-endian 16-bit fields in this order.
-struct SYSTEMTIME {
-    std::uint16_t wYear = 0;
-    std::uint16_t wMonth = 0;
-    std::uint16_t wDayOfWeek = 0;
-    std::uint16_t wDay = 0;
-    std::uint16_t wHour = 0;
-    std::uint16_t wMinute = 0;
-    std::uint16_t wSecond = 0;
-    std::uint16_t wMilliseconds = 0;
-    friend bool operator==(const SYSTEMTIME&, const SYSTEMTIME&) = default;
-};
 
 enum VariantType : int {
     vtNull = 0,
@@ -56,11 +40,11 @@ public:
     CVariant(const CString& v);
     CVariant(const SYSTEMTIME& v);
     CVariant(const CByteArray& v);
-    CVariant(const CVariant& other);
+    CVariant(const CVariant& other) = default;
+    // A moved-from value is NULL.
     CVariant(CVariant&& other) noexcept;
-    ~CVariant();
 
-    CVariant& operator=(const CVariant& other);
+    CVariant& operator=(const CVariant& other) = default;
     CVariant& operator=(CVariant&& other) noexcept;
     CVariant& operator=(char v);
     CVariant& operator=(BYTE v);
@@ -77,7 +61,7 @@ public:
     // A code that is no VariantType throws std::invalid_argument and changes nothing.
     void PreExchange(int type);
     void SetNull() { PreExchange(vtNull); }
-    int GetType() const { return m_type; }
+    int GetType() const { return static_cast<int>(m_value.index()); }
 
     // Each gives the value in its own type; a NULL value first takes that type. A value of
     // any other type throws std::bad_cast: its storage is never reinterpreted. The int form
@@ -104,28 +88,18 @@ public:
     void Serialize(CArchive& ar);
 
 private:
-    // One 8-byte slot as in the file's value model; String, Date/Time and Binary values own
-    // the storage their pointer names.
-    union Slot {
-        char c;
-        BYTE b;
-        int i;
-        long l;
-        float f;
-        double d;
-        CString* s;
-        SYSTEMTIME* t;
-        CByteArray* a;
-    };
+    // One alternative per type code, at the index of its code, so that the type is the
+    // index. Boolean values are ints like Integer ones; NULL and Error carry nothing.
+    using Value = std::variant<std::monostate, int, char, BYTE, long, float, double, int, CString, SYSTEMTIME,
+                               CByteArray, std::monostate>;
+    static_assert(std::variant_size_v<Value> == vtError + 1, "one alternative per type code");
 
-    static Slot EmptySlot(int type);
-    static Slot CopySlot(int type, const Slot& from);
-    void Release() noexcept;
+    // The value of `type` at 0 or empty; `type` is a VariantType.
+    static Value EmptyValue(int type);
     // A NULL value takes `type`; any other type but `type` is refused.
-    void Require(int type);
+    template <int Type> auto& Require();
     void Store(CArchive& ar) const;
     static CVariant Load(CArchive& ar);
 
-    Slot m_slot;
-    std::int32_t m_type = vtNull;
+    Value m_value;
 };

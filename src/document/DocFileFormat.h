@@ -3,6 +3,8 @@
 #pragma once
 
 #include "objects/TranspBaseClass.h"
+#include "platform/CommandIds.h"
+#include "platform/StringIds.h"
 #include "platform/WinTypes.h"
 
 #include <QByteArray>
@@ -34,24 +36,6 @@ enum DocBlockTag : std::int32_t {
     TAG_ERASE_LIST_PAGE0 = 11,
     TAG_ERASE_LIST = 12,
     TAG_RECORD_TABLE = 13,
-};
-
-enum : unsigned {
-    IDS_DOCFILE_TEMPLATE_STRINGS = 129,
-    IDS_DOCFILE_NOT_A_DOCUMENT = 61522,
-    IDS_DOCFILE_BAD_VERSION = 61523,
-    IDS_DOCFILE_TEMPLATE_FILTER = 61535,
-    IDS_DOCFILE_MERGE_PAGE_COUNT = 61551,
-    IDS_DOCFILE_TABLE_IN_TEMPLATE = 61623,
-    IDS_DOCFILE_TEMPLATE_NOT_MARKED = 61636,
-    IDS_DOCFILE_PROPERTIES_TITLE = 61643,
-    IDS_DOCFILE_BAD_EXTENSION = 61653,
-};
-
-enum : unsigned {
-    ID_FILE_SAVE_AS_TEMPLATE = 32947,
-    ID_FILE_SAVE_FIELDS = 32973,
-    ID_DOC_PROPERTIES = 33039,
 };
 
 // The document options record, kept whole as the file holds it. Only the four information

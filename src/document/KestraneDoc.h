@@ -5,9 +5,11 @@
 #pragma once
 
 #include "document/DocFileFormat.h"
+#include "platform/CommandIds.h"
 #include "platform/FrameworkDocument.h"
 #include "platform/Geometry.h"
 #include "document/PageInfo.h"
+#include "platform/StringIds.h"
 #include "platform/WinTypes.h"
 
 #include <QList>
@@ -20,33 +22,6 @@ class CTranspText;
 class CViewHost;
 class LBitmapBase;
 class LBitmapList;
-
-// The document's command ids.
-enum : unsigned {
-    ID_FILE_SAVE_IMAGE = 32898,
-    ID_FILE_SAVE_IMAGE_AS = 32849,
-    ID_FILE_REVERT_IMAGE = 32900,
-    ID_DB_MOVE_FIRST = 33003,
-    ID_DB_MOVE_PREV = 33004,
-    ID_DB_MOVE_NEXT = 33005,
-    ID_DB_MOVE_LAST = 33006,
-    ID_DB_INSERT_DUPLICATE = 33016,
-    ID_DB_DELETE_RECORD = 33013,
-};
-
-// The texts the document shows or logs.
-enum : unsigned {
-    IDS_DOCUMENT_EXT = 1096,
-    IDS_TEMPLATE_EXT = 1097,
-    IDS_IMAGE_OPERATION_FAILED = 61462,
-    IDS_SAVE_IMAGE_TITLE = 61489,
-    IDS_FILTER_ONE_PAGE = 61494,
-    IDS_FILTER_PAGES = 61518,
-    IDS_IMAGE_TYPE_NOT_SUPPORTED = 61519,
-    IDS_REVERT_IMAGE_QUESTION = 61529,
-    IDS_FILTER_ONE_PAGE_MORE = 61533,
-    IDS_FILTER_PAGES_MORE = 61539,
-};
 
 // The hints the document gives its views with UpdateAllViews (0: everything changed).
 enum : std::intptr_t {

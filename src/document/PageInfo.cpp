@@ -4,6 +4,7 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/ImageCodecs.h"
 #include "platform/LanguageResources.h"
+#include "platform/StringIds.h"
 #include "objects/TranspBaseClass.h"
 #include "platform/UserFolders.h"
 
@@ -13,7 +14,6 @@
 #include <limits>
 
 namespace {
-constexpr unsigned IDS_EMPTY_PNG_BUFFER = 61652;
 constexpr qint64 kCountSize = 4;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/DragDrop.h"
 #include "platform/Geometry.h"
 #include "platform/MemBlock.h"
-#include "platform/ViewHost.h"
+#include "objects/ViewHost.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>

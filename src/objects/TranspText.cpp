@@ -38,7 +38,7 @@ CTranspText::CTranspText(CViewHost* view, int x, int y, const TEXTSTYLE* style, 
     if (text)
         SetText(text, false);
     else
-        m_lines = {kPlaceholder};
+        m_edit.SetPlaceholder();
     DEF_CATCH("CTranspText::CTranspText 2")
 }
 
@@ -49,7 +49,7 @@ CTranspText::CTranspText(CViewHost* view, const CMemBlock& block, int x, int y, 
     m_position = CPoint(x, y);
     if (!SetObData(block)) {
         SetObDataRefused(true);
-        m_lines = {kPlaceholder};
+        m_edit.SetPlaceholder();
     }
     DEF_CATCH("CTranspText::CTranspText 3")
 }
@@ -88,16 +88,12 @@ void CTranspText::GetTextStyle(TEXTSTYLE* out) const
 // ---------------------------------------------------------------------------------------
 // Lines and positions
 
-bool CTranspText::IsEmpty()
-{
-    return m_lines.isEmpty() || (m_lines.size() == 1 && (m_lines[0].isEmpty() || m_lines[0] == kPlaceholder));
-}
+bool CTranspText::IsEmpty() { return m_edit.IsEmpty(); }
 
 CString CTranspText::GetText() const
 {
     DEF_TRY
-    const CString text = m_lines.join("\r\n");
-    return text == kPlaceholder ? CString() : text;
+    return m_edit.GetText();
     DEF_CATCH("CTranspText::GetText")
     return CString();
 }
@@ -108,19 +104,7 @@ void CTranspText::SetText(const char* text, bool undoable)
     CRect old;
     if (undoable)
         GetRepaintRect(&old);
-    m_lines.clear();
-    // Only CR LF ends a line; a lone CR or LF stays inside its line, and a final CR LF
-    // starts no further line.
-    const CString all(text ? text : "");
-    for (qsizetype from = 0; from < all.size();) {
-        qsizetype at = all.indexOf("\r\n", from);
-        if (at < 0)
-            at = all.size();
-        m_lines.append(all.mid(from, at - from));
-        from = at + 2;
-    }
-    if (IsEmpty())
-        m_lines = {kPlaceholder};
+    m_edit.SetText(text);
     if (undoable) {
         Repaint(&old);
         AddUndo();
@@ -129,42 +113,10 @@ void CTranspText::SetText(const char* text, bool undoable)
     DEF_CATCH("CTranspText::SetText")
 }
 
-void CTranspText::SetPlaceholderIfEmpty()
-{
-    if (m_lines.size() == 1 && m_lines[0].isEmpty()) {
-        m_lines[0] = kPlaceholder;
-        m_caret = CPoint(0, 0);
-    }
-}
-
-int CTranspText::LineCharCount(int line) const
-{
-    return line >= 0 && line < m_lines.size() ? GetCharCount(m_lines[line].constData()) : 0;
-}
-
-CPoint CTranspText::ClampedPosition(CPoint pos) const
-{
-    const int last = static_cast<int>(m_lines.size()) - 1;
-    pos.y = std::clamp(pos.y, 0, std::max(last, 0));
-    pos.x = std::clamp(pos.x, 0, LineCharCount(pos.y));
-    return pos;
-}
-
-void CTranspText::ClampPositions()
-{
-    m_caret = ClampedPosition(m_caret);
-    m_anchor = ClampedPosition(m_anchor);
-    m_end = ClampedPosition(m_end);
-}
-
 int CTranspText::GetCharIndexFromCaretPos(CPoint pos, bool separators)
 {
     DEF_TRY
-    pos = ClampedPosition(pos);
-    int index = 0;
-    for (int line = 0; line < pos.y; ++line)
-        index += LineCharCount(line) + (separators ? 2 : 0);
-    return index + pos.x;
+    return m_edit.GetCharIndexFromCaretPos(pos, separators);
     DEF_CATCH("CTranspText::GetCharIndexFromCaretPos")
     return 0;
 }
@@ -172,22 +124,9 @@ int CTranspText::GetCharIndexFromCaretPos(CPoint pos, bool separators)
 CPoint CTranspText::GetCaretPosFromCharIndex(int index, bool separators)
 {
     DEF_TRY
-    for (int line = 0; line < m_lines.size(); ++line) {
-        const int count = LineCharCount(line);
-        if (index <= count)
-            return CPoint(std::max(index, 0), line);
-        index -= count + (separators ? 2 : 0);
-    }
+    return m_edit.GetCaretPosFromCharIndex(index, separators);
     DEF_CATCH("CTranspText::GetCaretPosFromCharIndex")
     return CPoint(0, 0);
-}
-
-void CTranspText::NormalizeCaretPositions(CPoint* first, CPoint* second)
-{
-    if (!first || !second)
-        return;
-    if (first->y > second->y || (first->y == second->y && first->x > second->x))
-        std::swap(*first, *second);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -241,7 +180,7 @@ void CTranspText::GetTextRect(CRect* out)
     *out = CRect();
     int widest = 0;
     int h = 0;
-    for (const CString& line : m_lines) {
+    for (const CString& line : m_edit.Lines()) {
         const CSize size = GetStringSize(line.constData());
         widest = std::max(widest, size.cx);
         h = size.cy;
@@ -249,7 +188,7 @@ void CTranspText::GetTextRect(CRect* out)
     CPoint c = m_position;
     UnitToPagePt(&c);
     PageToClientPt(&c);
-    const int n = static_cast<int>(m_lines.size());
+    const int n = m_edit.GetLineCount();
     *out = TextLayout::TextRect(c, widest, h, n, m_style.orientation);
     DEF_CATCH("CTranspText::GetTextRect")
 }
@@ -261,7 +200,7 @@ void CTranspText::GetHeaderRect(CRect* out)
         return;
     CRect r;
     GetTextRect(&r);
-    const int n = std::max(1, static_cast<int>(m_lines.size()));
+    const int n = std::max(1, m_edit.GetLineCount());
     const int lh = (m_style.orientation == TEXT_HORIZONTAL ? r.Height() : r.Width()) / n;
     *out = CRect(r.left - lh, r.top, r.left - 2, r.bottom);
     DEF_CATCH("CTranspText::GetHeaderRect")
@@ -342,8 +281,9 @@ std::unique_ptr<UndoState> CTranspText::GetUndoState()
     DEF_TRY
     auto state = std::make_unique<CTextUndoElement>();
     state->text = GetText();
-    state->caretColumn = m_caret.x;
-    state->caretLine = m_caret.y;
+    const CPoint caret = m_edit.GetCaretPos();
+    state->caretColumn = caret.x;
+    state->caretLine = caret.y;
     state->x = m_position.x;
     state->y = m_position.y;
     state->style = m_style;
@@ -359,7 +299,7 @@ void CTranspText::SetUndoState(const UndoState* state)
     if (!s)
         return;
     SetText(s->text.constData(), false);
-    m_caret = CPoint(s->caretColumn, s->caretLine);
+    m_edit.SetCaretPos(CPoint(s->caretColumn, s->caretLine));
     m_position = CPoint(s->x, s->y);
     // The style as it was stored, heights and turn included.
     m_style = s->style;

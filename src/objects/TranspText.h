@@ -1,7 +1,9 @@
 // The text box laid over a form page: lines of UTF-8 text in one style, with caret, selection,
-// editing, its record and block, and its form field in a PDF.
+// editing, its record and block, and its form field in a PDF. The editing itself is its
+// TextEditor's; the box adds the window: drawing, the mouse, the clipboard and the undo list.
 #pragma once
 
+#include "objects/TextEditor.h"
 #include "objects/TextStyle.h"
 #include "objects/TranspBaseClass.h"
 
@@ -9,10 +11,6 @@
 
 #include <functional>
 #include <vector>
-
-// The placeholder an empty box holds as its only line. The byte never starts a UTF-8
-// character, so no typed text can be mistaken for it except the byte itself.
-inline constexpr char kPlaceholderChar = '\xB6';
 
 // One line as laid out for one drawing, in the pixels of that drawing.
 struct LINEINFO {
@@ -32,8 +30,7 @@ struct CTextUndoElement : UndoState {
     TEXTSTYLE style;
 };
 
-// Positions in the text are (column, line) pairs held in a CPoint: x the column in characters
-// within the line, y the line from 0.
+// Positions in the text are (column, line) pairs held in a CPoint, as TextEditor's.
 class CTranspText : public CTranspBaseClass {
 public:
     // DrawOnView's flags.
@@ -108,23 +105,27 @@ public:
     static void SteppedTextOut(CDC* dc, int x, int y, const CSize* step, const CString& text);
     static int DrawSteppedText(CDC* dc, int x, int y, const CString& text, int step);
 
+    // The text, the caret and the selection, for the view's keyboard and the spelling pass.
+    TextEditor& Editor() { return m_edit; }
+    const TextEditor& Editor() const { return m_edit; }
+
     // Text and positions.
     CString GetText() const;
-    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
-    CString GetLine(int line) const { return line >= 0 && line < m_lines.size() ? m_lines[line] : CString(); }
-    CPoint GetCaretPos() const { return m_caret; }
-    void SetCaretPos(CPoint pos) { m_caret = pos; }
-    CPoint GetSelectionAnchor() const { return m_anchor; }
-    CPoint GetSelectionEnd() const { return m_end; }
+    int GetLineCount() const { return m_edit.GetLineCount(); }
+    CString GetLine(int line) const { return m_edit.GetLine(line); }
+    CPoint GetCaretPos() const { return m_edit.GetCaretPos(); }
+    void SetCaretPos(CPoint pos) { m_edit.SetCaretPos(pos); }
+    CPoint GetSelectionAnchor() const { return m_edit.GetSelectionAnchor(); }
+    CPoint GetSelectionEnd() const { return m_edit.GetSelectionEnd(); }
     // Flattened positions; with separators a line break counts as two characters.
     int GetCharIndexFromCaretPos(CPoint pos, bool separators);
     CPoint GetCaretPosFromCharIndex(int index, bool separators);
 
     // Selection.
-    bool IsSelection() const { return m_anchor != m_end; }
-    void StartSelection(CPoint pos);
-    void MoveSelectionTo(CPoint pos);
-    void ReleaseSelection();
+    bool IsSelection() const { return m_edit.IsSelection(); }
+    void StartSelection(CPoint pos) { m_edit.StartSelection(pos); }
+    void MoveSelectionTo(CPoint pos) { m_edit.MoveSelectionTo(pos); }
+    void ReleaseSelection() { m_edit.ReleaseSelection(); }
     void UnselectText() { ReleaseSelection(); }
     CPoint DeleteText(CPoint start, CPoint end);
     void ReplaceSelection(char ch);
@@ -136,7 +137,10 @@ public:
     void CutToClipboard();
     void Paste(const char* text, bool replaceSelection);
     // Orders two positions by line, then by column.
-    static void NormalizeCaretPositions(CPoint* first, CPoint* second);
+    static void NormalizeCaretPositions(CPoint* first, CPoint* second)
+    {
+        TextEditor::NormalizeCaretPositions(first, second);
+    }
 
     // Typing grows the newest undo state instead of adding one per character.
     void ReplaceUndo();
@@ -160,21 +164,10 @@ protected:
     CSize ReadingStep(int distance) const;
     void DrawPiece(CDC* dc, int x, int y, const CString& text, int stepPixels);
 
-    // Keeps the caret and the selection within the lines, so that positions left behind by a
-    // shorter text never index past it.
-    void ClampPositions();
-    CPoint ClampedPosition(CPoint pos) const;
-    int LineCharCount(int line) const;
-    void SetPlaceholderIfEmpty();
-    void InsertTyped(char ch);
-    void InsertSequence(const CString& bytes);
-    void MoveCaretByKey(unsigned key, bool ctrl);
-    // False when a Shift+Delete cut left the text as it was.
-    bool DeleteKey(bool shift);
+    void ClampPositions() { m_edit.ClampPositions(); }
+    int LineCharCount(int line) const { return m_edit.LineCharCount(line); }
     // The selection onto the clipboard; false when nothing got there.
     bool CopySelection();
-    void Backspace();
-    void SplitLine();
     int ColumnAt(int line, int along, int reach);
     // The screen font, scaled for the view; truncated when measuring, rounded when drawing.
     LOGFONT ScreenFont(bool rounded) const;
@@ -193,12 +186,12 @@ protected:
 
     bool m_fieldSaveRequest = false;
     CPoint m_position;
-    CPoint m_caret;
-    CPoint m_anchor;
-    CPoint m_end;
-    QList<CString> m_lines;
+    TextEditor m_edit;
     TEXTSTYLE m_style;
-    int m_insertMode = 1;
     bool m_fieldObject = false;
     bool m_moving = false;
+
+private:
+    // The box's side of an edit: its undo list, its modified mark and the clipboard.
+    class EditSink;
 };

@@ -27,9 +27,9 @@ template <typename Visit> void forEachChar(const CString& text, Visit visit)
 std::vector<LINEINFO> CTranspText::LayOutLines(CPoint position, const LayoutMetrics& metrics, int widest) const
 {
     std::vector<LINEINFO> lines;
-    lines.reserve(static_cast<std::size_t>(m_lines.size()));
+    lines.reserve(static_cast<std::size_t>(m_edit.GetLineCount()));
     int w = 0;
-    for (const CString& text : m_lines) {
+    for (const CString& text : m_edit.Lines()) {
         LINEINFO info;
         info.count = GetCharCount(text.constData());
         info.height = metrics.lineHeight;
@@ -128,7 +128,7 @@ void CTranspText::DrawText(CDC* dc, const CPoint* dpi)
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(m_style.color);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        DrawPiece(dc, lines[i].x, lines[i].y, m_lines[static_cast<qsizetype>(i)], stepPixels);
+        DrawPiece(dc, lines[i].x, lines[i].y, m_edit.Lines()[static_cast<qsizetype>(i)], stepPixels);
     dc->RestoreDC(saved);
     DEF_CATCH("CTranspText::DrawText")
 }
@@ -169,13 +169,13 @@ void CTranspText::DrawOnView(CDC* dc, bool frame, unsigned flags, CRect* caretBo
     ClampPositions();
 
     if (flags & DRAW_LINES) {
-        CPoint s = m_anchor;
-        CPoint e = m_end;
+        CPoint s = m_edit.GetSelectionAnchor();
+        CPoint e = m_edit.GetSelectionEnd();
         NormalizeCaretPositions(&s, &e);
         const bool selection = IsSelection();
         dc->SetBkColor(GetSysColor(COLOR_HIGHLIGHT));
         for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-            const CString& text = m_lines[i];
+            const CString& text = m_edit.Lines()[i];
             const int count = lines[static_cast<std::size_t>(i)].count;
             int a = 0;
             int b = 0;
@@ -213,9 +213,10 @@ void CTranspText::DrawOnView(CDC* dc, bool frame, unsigned flags, CRect* caretBo
         if (m_view)
             m_view->HideCaret();
     } else if (m_focused && viewFocused && !lines.empty()) {
-        const LINEINFO& line = lines[static_cast<std::size_t>(m_caret.y)];
-        const CString before = ExtractLeftChar(m_lines[m_caret.y], m_caret.x);
-        const int offset = IsStepped() ? TextLayout::Times(stepPixels, m_caret.x) : dc->GetTextExtent(before).cx;
+        const CPoint caretPos = m_edit.GetCaretPos();
+        const LINEINFO& line = lines[static_cast<std::size_t>(caretPos.y)];
+        const CString before = ExtractLeftChar(m_edit.Lines()[caretPos.y], caretPos.x);
+        const int offset = IsStepped() ? TextLayout::Times(stepPixels, caretPos.x) : dc->GetTextExtent(before).cx;
         const CRect box = TextLayout::CaretBox(CPoint(line.x, line.y), offset, h, tm.tmAveCharWidth / 8, orientation);
         CPoint corner = box.TopLeft();
         ViewToClientPt(&corner);

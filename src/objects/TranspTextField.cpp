@@ -49,7 +49,7 @@ CTranspTextField::CTranspTextField(CViewHost* view, const CMemBlock& block, int 
     DEF_TRY
     if (!SetObData(block)) {
         CTranspText::SetObDataRefused(true);
-        m_lines = {CString(1, kPlaceholderChar)};
+        m_edit.SetPlaceholder();
         return;
     }
     m_rect.OffsetRect(x - m_rect.left, y - m_rect.top);
@@ -190,7 +190,7 @@ CPoint CTranspTextField::GetCaretPosFromPoint(CPoint point)
     DEF_TRY
     CRect r;
     GetTextRect(&r);
-    const int n = static_cast<int>(m_lines.size());
+    const int n = m_edit.GetLineCount();
     const int lineHeight = GetStringSize("").cy;
     if (n == 0 || lineHeight <= 0)
         return CPoint(0, 0);
@@ -253,8 +253,9 @@ std::unique_ptr<UndoState> CTranspTextField::GetUndoState()
     DEF_TRY
     auto state = std::make_unique<CTextFieldUndoElement>();
     state->text = GetText();
-    state->caretColumn = m_caret.x;
-    state->caretLine = m_caret.y;
+    const CPoint caret = m_edit.GetCaretPos();
+    state->caretColumn = caret.x;
+    state->caretLine = caret.y;
     state->box = m_rect;
     state->style = m_style;
     return state;
@@ -269,7 +270,7 @@ void CTranspTextField::SetUndoState(const UndoState* state)
     if (!s)
         return;
     SetText(s->text.constData(), false);
-    m_caret = CPoint(s->caretColumn, s->caretLine);
+    m_edit.SetCaretPos(CPoint(s->caretColumn, s->caretLine));
     m_rect = s->box;
     m_style = s->style;
     DEF_CATCH("CTranspTextField::SetUndoState")

@@ -73,7 +73,6 @@ enum : int {
 
 // Ternary raster operations for PatBlt and the blits. Every one of the 256 codes works on
 // the raster back end; bits 16-23 are the truth table over pattern, source and destination.
-using DWORD = std::uint32_t;
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 inline constexpr DWORD SRCPAINT = 0x00EE0086;
 inline constexpr DWORD SRCAND = 0x008800C6;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/MemBlock.h"
+#include "platform/WinTypes.h"
 
 #include <QPoint>
 
@@ -12,7 +13,6 @@
 class QMimeData;
 class QObject;
 
-using DROPEFFECT = std::uint32_t;
 inline constexpr DROPEFFECT DROPEFFECT_NONE = 0;
 inline constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;

@@ -3,7 +3,9 @@
 // close paths, and the template that makes, owns and discards documents.
 #pragma once
 
+#include "platform/CommandIds.h"
 #include "platform/CommandUpdate.h"
+#include "platform/StringIds.h"
 #include "platform/WinTypes.h"
 
 #include <QList>
@@ -17,19 +19,6 @@
 class CArchive;
 class CDocTemplate;
 class CDocument;
-
-// Framework command ids the document handles itself.
-enum : unsigned { ID_FILE_CLOSE = 57602, ID_FILE_SAVE = 57603, ID_FILE_SAVE_AS = 57604 };
-
-// Framework texts in the language resource file.
-enum : unsigned {
-    IDS_FRAMEWORK_UNTITLED = 61443,
-    IDP_FRAMEWORK_CANNOT_CREATE_FILE = 61696,
-    IDP_FRAMEWORK_FAILED_TO_OPEN = 61697,
-    IDP_FRAMEWORK_FAILED_TO_SAVE = 61698,
-    IDP_FRAMEWORK_ASK_TO_SAVE = 61699,
-    IDP_FRAMEWORK_INVALID_FORMAT = 61700,
-};
 
 // What a view (or anything else showing a document) is told. Listeners are not owned; one
 // that goes away removes itself first.

@@ -197,4 +197,14 @@ TEST(FakeHost, ConvertsAsTheView)
     host.GetCallbacks()->PageToClientRc(&host, &r);
     EXPECT_EQ(r, CRect(-7, -11, -4, -8));
 }
+
+TEST(ViewHost, EachHostHasItsOwnCaret)
+{
+    FakeHost one;
+    FakeHost two;
+    one.Caret().Create(1, 12);
+    one.Caret().Show();
+    EXPECT_TRUE(one.Caret().IsVisible());
+    EXPECT_FALSE(two.Caret().Exists());
+}
 }

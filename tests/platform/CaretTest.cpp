@@ -1,7 +1,6 @@
 // The window's caret: hidden at creation, a cumulative hide count, any size, blinking by
 // steps that the window's timer drives, and the areas the window must repaint.
 #include "platform/Caret.h"
-#include "support/FakeHost.h"
 
 #include <QList>
 
@@ -113,16 +112,6 @@ TEST(CaretTest, BlinkingAndTheAreasToRepaint)
     caret.Create(2, 10);
     EXPECT_EQ(repaint.areas, QList<CRect>{CRect(30, 6, 32, 16)}) << "the old caret goes from the screen";
     EXPECT_GE(CCaret::BlinkInterval(), 0);
-}
-
-TEST(CaretTest, EachHostHasItsOwnCaret)
-{
-    FakeHost one;
-    FakeHost two;
-    one.Caret().Create(1, 12);
-    one.Caret().Show();
-    EXPECT_TRUE(one.Caret().IsVisible());
-    EXPECT_FALSE(two.Caret().Exists());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // resolution and a scroll position that a test sets, and records what objects ask of the view.
 #pragma once
 
-#include "platform/ViewHost.h"
+#include "objects/ViewHost.h"
 
 #include <QCursor>
 #include <QList>

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "document/PageInfo.h"
+#include "objects/ViewHost.h"
+#include "platform/CommandIds.h"
 #include "platform/DeviceContext.h"
 #include "platform/FrameworkDocument.h"
 #include "platform/MenuResource.h"
-#include "platform/ViewHost.h"
 #include "view/DrawTool.h"
 #include "view/ScreenRenderer.h"
 #include "view/ViewGeometry.h"
@@ -46,11 +47,10 @@ enum ProgramMode : int {
     MODE_COLCORRECTIONB = 20,
 };
 
-// Commands and controls of the view.
+// The view's context menu in the resource file and the zoom box's control id; its commands
+// are in platform/CommandIds.h.
 enum : unsigned {
     IDR_VIEW_CONTEXT_MENU = 157,
-    ID_TOOLBAR_FIT_TO_WINDOW = 32922,
-    ID_TOOLBAR_FORMVIEW = 32974,
     IDC_COMBO_SCALE = 114,
 };
 

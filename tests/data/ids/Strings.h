@@ -1,0 +1,5 @@
+// Distinct texts.
+enum : unsigned {
+    IDS_FIRST = 1,
+    IDP_SECOND = 0x2,
+};
