@@ -329,8 +329,14 @@ bool DataCoversPage(TIFF* tif, const PageLayout& l)
     return true;
 }
 
-// The RGBA reader decodes a band of rows at a time straight into the page; libtiff hands its
-// samples over premultiplied whatever the file stores, so pages with alpha are un-premultiplied.
+// The RGBA reader decodes a band of rows at a time straight into the page. It hands colour over
+// premultiplied whatever the file stores, and grey with alpha as the file stores it; the page
+// keeps colour that is not premultiplied.
+bool HandedOverPremultiplied(const PageLayout& l)
+{
+    return l.premultiplied || (l.alpha && l.samples >= 4 && (l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_YCBCR));
+}
+
 int ReadThroughRgba(TIFF* tif, const PageLayout& l, int bpp, StatusReporter& status, QImage& image)
 {
     char message[1024];
@@ -377,6 +383,7 @@ int ReadThroughRgba(TIFF* tif, const PageLayout& l, int bpp, StatusReporter& sta
     } catch (const std::bad_alloc&) {
         return IMG_ERROR_NO_MEMORY;
     }
+    const bool premultiplied = HandedOverPremultiplied(l);
     for (uint32_t y = 0; y < l.height; y += band) {
         const uint32_t rows = std::min(band, l.height - y);
         reader.row_offset = int(y);
@@ -390,10 +397,12 @@ int ReadThroughRgba(TIFF* tif, const PageLayout& l, int bpp, StatusReporter& sta
                 const uint32_t p = src[x];
                 if (bpp == 24) {
                     dst[3 * x] = uchar(TIFFGetR(p)), dst[3 * x + 1] = uchar(TIFFGetG(p)), dst[3 * x + 2] = uchar(TIFFGetB(p));
-                } else {
+                } else if (premultiplied) {
                     const int a = int(TIFFGetA(p));
                     reinterpret_cast<QRgb*>(dst)[x] = qRgba(Unpremultiply(int(TIFFGetR(p)), a), Unpremultiply(int(TIFFGetG(p)), a),
                                                             Unpremultiply(int(TIFFGetB(p)), a), a);
+                } else {
+                    reinterpret_cast<QRgb*>(dst)[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
                 }
             }
         }
