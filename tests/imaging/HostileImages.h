@@ -8,6 +8,7 @@
 #include "imaging/EmfPlayer.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LBitmapBase.h"
+#include "imaging/PixelHelpers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -24,16 +25,8 @@
 
 namespace hostile {
 
-inline void PutU16(QByteArray& b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-inline void PutU32(QByteArray& b, quint32 v)
-{
-    PutU16(b, v & 0xFFFF);
-    PutU16(b, v >> 16);
-}
+using pix::PutU16;
+using pix::PutU32;
 inline void SetU16(QByteArray& b, qsizetype at, quint32 v) { b[at] = char(v & 0xFF), b[at + 1] = char((v >> 8) & 0xFF); }
 inline void SetU32(QByteArray& b, qsizetype at, quint32 v)
 {
@@ -186,6 +179,15 @@ inline QByteArray PcxHeader(int bits, int planes, int width, int height, int byt
     return h;
 }
 
+// Appends a record made by libUEMF, which it then frees.
+inline void AppendRecord(QByteArray& bytes, char* record)
+{
+    quint32 size;
+    std::memcpy(&size, record + 4, 4);
+    bytes.append(record, size);
+    std::free(record);
+}
+
 // Metafile records one after the other: the header first, the end record last.
 class MiniEmf {
 public:
@@ -198,10 +200,7 @@ public:
     }
     MiniEmf& Add(char* record)
     {
-        quint32 size;
-        std::memcpy(&size, record + 4, 4);
-        m_bytes.append(record, size);
-        std::free(record);
+        AppendRecord(m_bytes, record);
         return *this;
     }
     // Just the header, padded to size bytes, with no records and no end.
