@@ -330,20 +330,31 @@ TEST(TiffRead, AlphaComesBackUnpremultiplied)
                     ASSERT_LE(std::abs(channels[s] - want), tolerance) << x << "," << y << " channel " << s;
                 }
             }
-        if (c.extraSample == EXTRASAMPLE_ASSOCALPHA)
+        if (c.extraSample == EXTRASAMPLE_ASSOCALPHA) {
             EXPECT_EQ(qRed(bitmap.Image().pixel(0, 0)), 162);
+        }
     }
 }
 
 TEST(TiffRead, LayoutsNeitherReaderHandlesAreUnsupported)
 {
     // Colour at 4 bits is read in strips; in tiles libtiff's RGBA reader has no routine for it.
-    TiffPage page = Page(4, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE);
-    page.tile = 16;
-    page.width = 32;
-    page.height = 32;
     const QString path = imgtest::TempPath(QStringLiteral("tiled4.tif"));
-    WriteTiff(path, {page}, Pack);
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 32);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 32);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 4);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+    QByteArray tile(qsizetype(TIFFTileSize(tif)), '\x5A');
+    for (uint32_t y = 0; y < 32; y += 16)
+        for (uint32_t x = 0; x < 32; x += 16)
+            ASSERT_GT(TIFFWriteTile(tif, tile.data(), x, y, 0, 0), 0);
+    TIFFClose(tif);
     LBitmapBase bitmap;
     EXPECT_EQ(bitmap.Load(path), IMG_ERROR_UNSUPPORTED);
 }
