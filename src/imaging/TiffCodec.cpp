@@ -354,7 +354,11 @@ int ReadThroughRgba(TIFF* tif, const PageLayout& l, int bpp, StatusReporter& sta
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
     else
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
-    band = std::clamp<uint32_t>(band, 1, l.height);
+    // A page stored from another corner is turned by libtiff over the whole request, so it is
+    // read in one band.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    band = orientation == ORIENTATION_TOPLEFT ? std::clamp<uint32_t>(band, 1, l.height) : l.height;
     if (qint64(l.width) * band * 4 > ImageByteLimit())
         return IMG_ERROR_IMAGE_TOO_LARGE;
     std::vector<uint32_t> raster;

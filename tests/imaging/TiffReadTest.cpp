@@ -26,6 +26,7 @@ struct TiffPage {
     int resolutionUnit = RESUNIT_INCH;
     std::vector<uint16_t> colourMap;  // red, green and blue parts one after the other
     int extraSample = -1;             // the kind of the last sample, when it is an extra one
+    int orientation = ORIENTATION_TOPLEFT;
 };
 
 // Writes the pages; row(y, bytes) fills one row of packed samples.
@@ -41,6 +42,8 @@ void WriteTiff(const QString& path, const std::vector<TiffPage>& pages, const st
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, p.photometric);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        if (p.orientation != ORIENTATION_TOPLEFT)
+            TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
         if (p.extraSample >= 0) {
             const uint16_t extra = uint16_t(p.extraSample);
             TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
@@ -214,6 +217,20 @@ TEST(TiffRead, EveryCompressionAndLayout)
             }
         EXPECT_LE(worst, c.tolerance);
     }
+}
+
+TEST(TiffRead, PagesStoredBottomUpComeOutUpright)
+{
+    // Sixteen-bit grey goes through the RGBA reader, which turns the page over.
+    TiffPage page = Page(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+    page.orientation = ORIENTATION_BOTLEFT;
+    const QString path = imgtest::TempPath(QStringLiteral("bottomup.tif"));
+    WriteTiff(path, {page}, Pack);
+    LBitmapBase bitmap;
+    ASSERT_EQ(bitmap.Load(path), IMG_SUCCESS);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            ASSERT_LE(std::abs(qRed(bitmap.Image().pixel(x, y)) - qRed(Expected(page, x, page.height - 1 - y))), 1) << x << "," << y;
 }
 
 TEST(TiffRead, ResolutionUnits)
