@@ -183,7 +183,7 @@ bool Readable(TIFF* tif, const PageLayout& l, bool lineByLine)
 {
     if (lineByLine)
         return true;
-    if ((IsSmallRgb(l) || IsCmyk16(l)))
+    if (IsSmallRgb(l) || IsCmyk16(l))
         return false;  // tiled or in planes: the RGBA reader has no routine for them either
     char message[1024];
     return TIFFRGBAImageOK(tif, message) != 0;
