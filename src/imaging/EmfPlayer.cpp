@@ -44,6 +44,14 @@ constexpr double kMaxScale = 1e5;
 constexpr double kMaxCoordinate = 1e7;
 constexpr double kMaxPenWidth = 4096;
 constexpr double kMaxFontPixels = 2048;
+// The work a metafile may ask for, in pixels painted, grows with its size: a base that covers a
+// page of A3 at 300 dpi painted twice over (the white ground and the copy into the bitmap), and
+// 4,096 pixels for each byte of the file. A file that asks for more, whether by a frame far
+// larger than its records or by records that each paint the whole page, is refused instead of
+// keeping the program busy for minutes. Every record played costs a little whatever it paints.
+constexpr qint64 kBaseWork = qint64(32) << 20;
+constexpr qint64 kWorkPerByte = 4096;
+constexpr qint64 kWorkPerRecord = 64;
 
 // Little-endian access to one record; a field beyond the record reads as 0.
 struct Record {
@@ -146,8 +154,8 @@ struct State {
 
 class Player {
 public:
-    Player(const Header& header, QImage& target)
-        : m_painter(&target), m_header(header), m_target(target.rect()), m_objects(size_t(header.handles))
+    Player(const Header& header, QImage& target, qint64 work)
+        : m_painter(&target), m_header(header), m_target(target.rect()), m_work(work), m_objects(size_t(header.handles))
     {
         m_pxPerMm = QSizeF(header.devicePixels.width() / header.deviceMillimetres.width(),
                            header.devicePixels.height() / header.deviceMillimetres.height());
@@ -164,6 +172,34 @@ public:
     int Run(const uchar* data, qint64 size);
 
 private:
+    // Takes pixels from the work left; false, and the file refused, once it is spent.
+    bool Spend(double pixels)
+    {
+        const double cost = std::isfinite(pixels) ? std::max(pixels, 0.0) : double(m_work) + 1;
+        if (m_spent || cost > double(m_work)) {
+            m_spent = true;
+            return false;
+        }
+        m_work -= qint64(cost);
+        return true;
+    }
+    // Pixels of a device rectangle that lie on the target.
+    double Area(const QRectF& device) const
+    {
+        const QRectF on = device.normalized().intersected(QRectF(m_target));
+        return on.isValid() ? on.width() * on.height() : 0.0;
+    }
+    // A filled path paints its box at most; a stroke paints about its length times the pen's width.
+    double PathCost(const QPainterPath& device, bool fill, double penWidth) const
+    {
+        const QRectF box = device.controlPointRect();
+        double cost = fill ? Area(box) : 0.0;
+        if (penWidth >= 0) {
+            const double w = std::max(penWidth, 1.0) + 1;
+            cost += std::min(device.length() * w, Area(box.adjusted(-w, -w, w, w)));
+        }
+        return cost;
+    }
     bool Play(quint32 type, const Record& r);
     QTransform PageTransform() const;
     QTransform Full() const { return m_state.world * PageTransform() * m_deviceToTarget; }
@@ -201,6 +237,8 @@ private:
     QTransform m_deviceToTarget;
     State m_state;
     std::vector<State> m_saved;
+    qint64 m_work;
+    bool m_spent = false;
     std::vector<std::optional<Object>> m_objects;
 };
 
@@ -289,8 +327,12 @@ void Player::DrawPath(const QPainterPath& logical, bool fill)
     if (!Drawable(path.controlPointRect()))
         return;
     path.setFillRule(m_state.fillRule);
-    m_painter.setPen(Pen());
-    m_painter.setBrush(fill ? Brush() : Qt::NoBrush);
+    const QPen pen = Pen();
+    const QBrush brush = fill ? Brush() : Qt::NoBrush;
+    if (!Spend(PathCost(path, brush.style() != Qt::NoBrush, pen.style() == Qt::NoPen ? -1 : pen.widthF())))
+        return;
+    m_painter.setPen(pen);
+    m_painter.setBrush(brush);
     m_painter.drawPath(path);
 }
 
@@ -302,6 +344,8 @@ void Player::DrawBox(quint32 type, const Record& r)
         // The right and bottom edges lie outside the shape, as on the devices metafiles come from.
         const QRectF device = t.mapRect(box).adjusted(0, 0, -1, -1);
         if (!Sane(t) || !Drawable(device))
+            return;
+        if (!Spend(Area(device.adjusted(-1, -1, 1, 1))))
             return;
         m_painter.setPen(Pen());
         m_painter.setBrush(Brush());
@@ -450,6 +494,13 @@ bool Player::DrawText(quint32 type, const Record& r)
         if (cell > 0)
             font.setPixelSize(std::max(1, int(std::lround(std::min(height * height / cell, kMaxFontPixels)))));
     }
+    // Each character paints at most its cell; an opaque box paints the box.
+    const double cell = double(font.pixelSize()) * font.pixelSize();
+    if (!Spend(std::min(double(text.size()) * cell, double(m_target.width()) * m_target.height()) +
+               (hasRect && (options & U_ETO_OPAQUE) ? Area(t.mapRect(r.Rect(56).normalized())) : 0.0))) {
+        m_painter.restore();
+        return true;
+    }
     m_painter.setFont(font);
     const QFontMetricsF metrics(font);
     double width = 0;
@@ -485,6 +536,8 @@ bool Player::DrawText(quint32 type, const Record& r)
 
 void Player::FillDeviceRect(const QRectF& target, quint32 rop)
 {
+    if (!Spend(Area(target)))
+        return;
     if (rop == U_BLACKNESS)
         m_painter.fillRect(target, Qt::black);
     else if (rop == U_WHITENESS)
@@ -538,6 +591,8 @@ bool Player::DrawBitmap(quint32 type, const Record& r)
     BitmapData bitmap;
     if (codec::DecodeDibParts(r.p + offBmi, cbBmi, r.p + offBits, cbBits, bitmap) != IMG_SUCCESS)
         return false;
+    if (!Spend(Area(target) + double(bitmap.image.width()) * bitmap.image.height()))
+        return true;
     const QImage image = bitmap.image.convertToFormat(QImage::Format_RGB32);
     // Source rows of a bottom-up bitmap are counted from its bottom.
     if (srcW < 0)
@@ -826,7 +881,8 @@ int Player::Run(const uchar* data, qint64 size)
         const Record record{data + offset, length};
         if (type <= U_EMR_MAX && kPlayed[type]) {
             // libUEMF knows the least size and every inner count of each kind of record.
-            if (!U_emf_record_safe(reinterpret_cast<const char*>(record.p)) || !Play(type, record))
+            if (!U_emf_record_safe(reinterpret_cast<const char*>(record.p)) || !Spend(kWorkPerRecord) ||
+                !Play(type, record) || m_spent)
                 return IMG_ERROR_FILE_DAMAGED;
         }
         offset += length;
@@ -851,11 +907,11 @@ int ReadHeader(const uchar* data, qint64 size, Header& header)
     return IMG_SUCCESS;
 }
 
-int Play(const uchar* data, qint64 size, const Header& header, QImage& target)
+int Play(const uchar* data, qint64 size, const Header& header, QImage& target, qint64 work)
 {
     if (target.isNull() || header.frame.right() <= header.frame.left() || header.frame.bottom() <= header.frame.top())
         return IMG_ERROR_INVALID_PARAMETER;
-    Player player(header, target);
+    Player player(header, target, work);
     return player.Run(data, size);
 }
 
@@ -882,13 +938,17 @@ int Rasterise(QByteArray bytes, BitmapData& out)
     // The painter needs a 32-bit surface; the bitmap keeps 24 bits.
     if (const int rc = CheckImageSize(w, h, 32); rc != IMG_SUCCESS)
         return rc;
+    const qint64 work = kBaseWork + size * kWorkPerByte - 2 * w * h;
+    if (work < 0)
+        return IMG_ERROR_FILE_DAMAGED;
     QImage surface(int(w), int(h), QImage::Format_RGB32);
     if (surface.isNull())
         return IMG_ERROR_NO_MEMORY;
     surface.fill(Qt::white);
-    if (const int rc = Play(data, size, header, surface); rc != IMG_SUCCESS)
+    if (const int rc = Play(data, size, header, surface, work); rc != IMG_SUCCESS)
         return rc;
-    out.image = surface.convertToFormat(QImage::Format_RGB888);
+    // Converted in place: the surface is not needed beside the bitmap.
+    out.image = std::move(surface).convertToFormat(QImage::Format_RGB888);
     if (out.image.isNull())
         return IMG_ERROR_NO_MEMORY;
     out.bitsPerPixel = 24;

@@ -36,9 +36,9 @@ int EncodeJpeg(const BitmapData& bitmap, int quality, StatusReporter& status, QB
 int DecodePcx(const uchar* data, qint64 size, BitmapData& out);
 int EncodePcx(const BitmapData& bitmap, QByteArray& out);
 
-// Pages firstPage (0-based) onwards, count of them or all when count is -1. The file is read
-// from a buffer, which libtiff maps.
-int DecodeTiff(QBuffer& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// Pages firstPage (0-based) onwards, count of them or all when count is -1. A read-only buffer
+// is mapped; any other device (a file) is read strip by strip, never copied whole.
+int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
 // The number of pages, or a negative IMG_ code.
 int CountTiffPages(QIODevice& device);
 // Writes pages into device (a buffer: the writer reads its own directories back); with append

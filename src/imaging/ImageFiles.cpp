@@ -47,14 +47,9 @@ int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& statu
     const QByteArray magic = device.peek(8);
     const auto format = codec::IdentifyFormat(reinterpret_cast<const uchar*>(magic.constData()), magic.size());
     if (format == IMG_FORMAT_TIFF) {
-        if (auto* buffer = qobject_cast<QBuffer*>(&device); buffer && !buffer->isWritable())
-            return codec::DecodeTiff(*buffer, firstPage, count, status, out);
-        QByteArray bytes;
-        if (const int rc = ReadAll(device, ImageListByteLimit(), bytes); rc != IMG_SUCCESS)
-            return rc;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return codec::DecodeTiff(buffer, firstPage, count, status, out);
+        if (device.isSequential())
+            return IMG_ERROR_FILE_READ;
+        return codec::DecodeTiff(device, firstPage, count, status, out);
     }
     if (format == IMG_FORMAT_UNKNOWN)
         return IMG_ERROR_FILE_FORMAT;

@@ -1,5 +1,6 @@
-// PCX through GraphicsMagick. The 128-byte header is checked here first, so that the sizes
-// GraphicsMagick will allocate for are known to be within the image limit.
+// PCX through GraphicsMagick. The 128-byte header and the runs after it are checked here first,
+// so that the sizes GraphicsMagick will allocate for are known to be within the image limit and
+// covered by the bytes present.
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
@@ -22,6 +23,9 @@ constexpr qint64 kMagickBytesPerPixel = 10;
 struct PcxHeader {
     qint64 width = 0;
     qint64 height = 0;
+    // Bytes of scan lines the picture needs: planes times bytes per plane line, for each row.
+    qint64 lineBytes = 0;
+    bool runLength = true;
     int bpp = 0;
     int xResolution = 0;
     int yResolution = 0;
@@ -46,9 +50,35 @@ int ParseHeader(const uchar* p, qint64 size, PcxHeader& h)
         return IMG_ERROR_UNSUPPORTED;
     if (pix::U16(p + 66) < (h.width * bits + 7) / 8)
         return IMG_ERROR_FILE_DAMAGED;
-    h.xResolution = pix::U16(p + 12);
-    h.yResolution = pix::U16(p + 14);
+    h.lineBytes = qint64(pix::U16(p + 66)) * planes;
+    h.runLength = p[2] == 1;
+    h.xResolution = SaneResolution(pix::U16(p + 12));
+    h.yResolution = SaneResolution(pix::U16(p + 14));
     return IMG_SUCCESS;
+}
+
+// Whether the bytes after the header decode to every scan line the header claims. A run takes
+// two bytes for at most 63, so a claim is checked by walking the runs, which stops as soon as
+// the picture is full; GraphicsMagick would allocate the whole picture first and only then find
+// the data missing.
+bool DataCoversPicture(const uchar* data, qint64 size, const PcxHeader& h)
+{
+    const qint64 need = h.lineBytes * h.height;
+    if (!h.runLength)
+        return size - kHeaderSize >= need;
+    qint64 decoded = 0;
+    for (qint64 i = kHeaderSize; i < size && decoded < need;) {
+        if ((data[i] & 0xC0) == 0xC0) {
+            if (i + 1 >= size)
+                break;
+            decoded += data[i] & 0x3F;
+            i += 2;
+        } else {
+            ++decoded;
+            ++i;
+        }
+    }
+    return decoded >= need;
 }
 
 void InitializeMagick()
@@ -186,6 +216,8 @@ int DecodePcx(const uchar* data, qint64 size, BitmapData& out)
         return rc;
     if (h.width * h.height * kMagickBytesPerPixel > ImageByteLimit())
         return IMG_ERROR_IMAGE_TOO_LARGE;
+    if (!DataCoversPicture(data, size, h))
+        return IMG_ERROR_FILE_DAMAGED;
     try {
         InitializeMagick();
         // Warnings are thrown too: GraphicsMagick warns and fills in when the pixels run out.

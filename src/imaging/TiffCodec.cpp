@@ -1,5 +1,5 @@
 // TIFF on libtiff over a QIODevice: every page, keeping bilevel, grey and palette pages at
-// their depth; other layouts (tiles, planes, CMYK, 16 bits) through libtiff's RGBA reader.
+// their depth; other layouts (tiles, planes, 8-bit CMYK, 16 bits) through libtiff's RGBA reader.
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
@@ -42,8 +42,10 @@ toff_t SeekProc(thandle_t h, toff_t offset, int whence)
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t h) { return toff_t(Device(h)->size()); }
-// Reading maps the whole file: libtiff's RGBA reader refuses uncompressed tiles read through
-// its own buffers (it compares them with the tile size after rounding them up).
+// Bytes already in memory are mapped: libtiff's RGBA reader refuses uncompressed tiles read
+// through its own buffers (it compares them with the tile size after rounding them up). A file
+// is never mapped: one that shrinks while it is read would fault in the mapping, where a read
+// only comes back short.
 int MapProc(thandle_t h, void** base, toff_t* size)
 {
     const auto* buffer = qobject_cast<QBuffer*>(Device(h));
@@ -85,7 +87,7 @@ int Resolution(TIFF* tif, ttag_t tag)
     if (!TIFFGetField(tif, tag, &value) || !std::isfinite(value) || value <= 0 || value > 1e6f)
         return 0;
     TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    return unit == RESUNIT_INCH ? int(std::lround(value)) : unit == RESUNIT_CENTIMETER ? int(std::lround(value * 2.54)) : 0;
+    return SaneResolution(unit == RESUNIT_INCH ? int(std::lround(value)) : unit == RESUNIT_CENTIMETER ? int(std::lround(value * 2.54)) : 0);
 }
 
 QList<QRgb> TableFor(TIFF* tif, uint16_t photometric, int bitsPerSample, int bpp)
@@ -119,6 +121,7 @@ struct PageLayout {
     uint16_t photometric = PHOTOMETRIC_MINISWHITE;
     uint16_t planar = PLANARCONFIG_CONTIG;
     uint16_t compression = COMPRESSION_NONE;
+    uint16_t inkSet = INKSET_CMYK;
     bool alpha = false;
     bool premultiplied = false;
 };
@@ -132,6 +135,7 @@ PageLayout ReadLayout(TIFF* tif)
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &l.samples);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &l.planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &l.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_INKSET, &l.inkSet);
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &l.photometric))
         l.photometric = l.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     uint16_t extraCount = 0;
@@ -147,6 +151,16 @@ PageLayout ReadLayout(TIFF* tif)
     return l;
 }
 
+// Colour at 2 or 4 bits a sample, and CMYK at 16, which libtiff's RGBA reader has no routine for.
+bool IsSmallRgb(const PageLayout& l)
+{
+    return (l.bitsPerSample == 2 || l.bitsPerSample == 4) && l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4);
+}
+bool IsCmyk16(const PageLayout& l)
+{
+    return l.bitsPerSample == 16 && l.photometric == PHOTOMETRIC_SEPARATED && l.inkSet == INKSET_CMYK && l.samples >= 4;
+}
+
 bool ReadsLineByLine(TIFF* tif, const PageLayout& l)
 {
     if (TIFFIsTiled(tif) || (l.planar != PLANARCONFIG_CONTIG && l.samples > 1))
@@ -155,7 +169,20 @@ bool ReadsLineByLine(TIFF* tif, const PageLayout& l)
     if (l.samples == 1 && (b == 1 || b == 2 || b == 4 || b == 8))
         return l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK ||
                l.photometric == PHOTOMETRIC_PALETTE;
+    if (IsSmallRgb(l) || IsCmyk16(l))
+        return true;
     return b == 8 && l.photometric == PHOTOMETRIC_RGB && (l.samples == 3 || l.samples == 4);
+}
+
+// Layouts neither path reads are refused as such rather than found damaged half-way.
+bool Readable(TIFF* tif, const PageLayout& l, bool lineByLine)
+{
+    if (lineByLine)
+        return true;
+    if (IsSmallRgb(l) || IsCmyk16(l))
+        return false;  // tiled or in planes: the RGBA reader has no routine for them either
+    char message[1024];
+    return TIFFRGBAImageOK(tif, message) != 0;
 }
 
 int BppOf(const PageLayout& l, bool lineByLine)
@@ -164,7 +191,25 @@ int BppOf(const PageLayout& l, bool lineByLine)
         return l.alpha ? 32 : 24;
     if (l.samples == 1)
         return l.bitsPerSample == 1 ? 1 : l.bitsPerSample == 8 ? 8 : 4;
+    if (IsCmyk16(l))
+        return 24;
     return l.samples == 4 && l.alpha ? 32 : 24;
+}
+
+// Colour from premultiplied samples, rounded as Qt rounds its own conversions.
+int Unpremultiply(int c, int a) { return a > 0 ? std::min(255, (c * 255 + a / 2) / a) : 0; }
+
+// Sample i of a row packed at bits (2, 4 or 16) a sample, scaled to 0..255 for the smaller ones.
+int PackedSample(const uchar* src, qint64 i, int bits)
+{
+    if (bits == 16) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * i, 2);
+        return v;
+    }
+    const qint64 bit = i * bits;
+    const int max = (1 << bits) - 1;
+    return ((src[bit / 8] >> (8 - bits - bit % 8)) & max) * 255 / max;
 }
 
 void ConvertLine(const PageLayout& l, const uchar* src, uchar* dst, int width)
@@ -178,6 +223,29 @@ void ConvertLine(const PageLayout& l, const uchar* src, uchar* dst, int width)
             for (int x = 0; x < width; ++x)
                 dst[x] = uchar((src[x / perByte] >> (8 - b * (x % perByte + 1))) & mask);
         }
+    } else if (IsCmyk16(l)) {
+        // As libtiff turns 8-bit CMYK into RGB, at the samples' full precision.
+        const qint64 n = l.samples;
+        for (int x = 0; x < width; ++x) {
+            const qint64 k = 65535 - PackedSample(src, n * x + 3, 16);
+            for (int c = 0; c < 3; ++c) {
+                const qint64 v = (65535 - PackedSample(src, n * x + c, 16)) * k / 65535;
+                dst[3 * x + c] = uchar((v + 128) / 257);
+            }
+        }
+    } else if (IsSmallRgb(l)) {
+        const bool withAlpha = l.samples == 4 && l.alpha;
+        for (int x = 0; x < width; ++x) {
+            const qint64 i = qint64(l.samples) * x;
+            const int r = PackedSample(src, i, b), g = PackedSample(src, i + 1, b), bl = PackedSample(src, i + 2, b);
+            if (!withAlpha) {
+                dst[3 * x] = uchar(r), dst[3 * x + 1] = uchar(g), dst[3 * x + 2] = uchar(bl);
+                continue;
+            }
+            const int a = PackedSample(src, i + 3, b);
+            auto un = [&](int c) { return l.premultiplied ? Unpremultiply(c, a) : c; };
+            reinterpret_cast<QRgb*>(dst)[x] = qRgba(un(r), un(g), un(bl), a);
+        }
     } else if (l.samples == 3 || !l.alpha) {
         for (int x = 0; x < width; ++x)
             std::memcpy(dst + 3 * x, src + l.samples * x, 3);
@@ -186,10 +254,162 @@ void ConvertLine(const PageLayout& l, const uchar* src, uchar* dst, int width)
         for (int x = 0; x < width; ++x) {
             const uchar* p = src + 4 * x;
             const int a = p[3];
-            auto un = [&](int c) { return l.premultiplied && a > 0 ? std::min(255, c * 255 / a) : c; };
+            auto un = [&](int c) { return l.premultiplied ? Unpremultiply(c, a) : c; };
             argb[x] = qRgba(un(p[0]), un(p[1]), un(p[2]), a);
         }
     }
+}
+
+// The most bytes that stored bytes of a compression can decode to, for a strip or tile of rows
+// rows; -1 where the compression has no useful bound. These are the formats' own limits: a
+// PackBits run gives 128 bytes for 2; deflate's longest match, 258 bytes, takes 2 bits; a TIFF
+// LZW code emits at most one byte more than the code before it within a table of 4094 codes of
+// 9 to 12 bits, 1,362 bytes per byte at most; a fax row takes at least one bit.
+qint64 MostDecoded(uint16_t compression, qint64 stored, qint64 rows, qint64 rowBytes)
+{
+    switch (compression) {
+    case COMPRESSION_NONE:
+        return stored;
+    case COMPRESSION_PACKBITS:
+        return stored * 64 + 128;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return stored * 1032 + 258;
+    case COMPRESSION_LZW:
+        return stored * 1400 + 4096;
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return std::min(rows, stored * 8) * rowBytes;
+    default:
+        return -1;
+    }
+}
+
+// Whether every strip or tile holds bytes enough to decode to what the page needs of it: a
+// page whose pixels could only come from a header's claim is refused before anything is
+// allocated for it. Strips that share bytes count them each time, as each is decoded.
+bool DataCoversPage(TIFF* tif, const PageLayout& l)
+{
+    const qint64 fileSize = qint64(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
+    const bool tiled = TIFFIsTiled(tif);
+    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0)
+        return false;
+    uint32_t tileLength = 0, rowsPerStrip = l.height;
+    if (tiled)
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(l.height, 1));
+    const qint64 stripsPerPlane = (qint64(l.height) + rowsPerStrip - 1) / rowsPerStrip;
+    const qint64 tileBytes = tiled ? qint64(TIFFTileSize64(tif)) : 0;
+    const qint64 tileRowBytes = tiled ? qint64(TIFFTileRowSize64(tif)) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        qint64 rows = 0, need = 0, rowBytes = 0;
+        if (tiled) {
+            rows = tileLength, need = tileBytes, rowBytes = tileRowBytes;
+        } else {
+            const qint64 first = (i % stripsPerPlane) * rowsPerStrip;
+            rows = std::min<qint64>(rowsPerStrip, qint64(l.height) - first);
+            need = qint64(TIFFVStripSize64(tif, uint32_t(rows)));
+            rowBytes = rows > 0 ? need / rows : 0;
+        }
+        const qint64 offset = qint64(TIFFGetStrileOffset(tif, i));
+        const qint64 present = std::clamp<qint64>(fileSize - offset, 0, qint64(TIFFGetStrileByteCount(tif, i)));
+        const qint64 most = MostDecoded(l.compression, present, rows, rowBytes);
+        if (most >= 0 && most < need)
+            return false;
+    }
+    return true;
+}
+
+// The RGBA reader decodes a band of rows at a time straight into the page. It hands colour over
+// premultiplied whatever the file stores, and grey with alpha as the file stores it; the page
+// keeps colour that is not premultiplied.
+bool HandedOverPremultiplied(const PageLayout& l)
+{
+    return l.premultiplied || (l.alpha && l.samples >= 4 && (l.photometric == PHOTOMETRIC_RGB || l.photometric == PHOTOMETRIC_YCBCR));
+}
+
+int ReadThroughRgba(TIFF* tif, const PageLayout& l, int bpp, StatusReporter& status, QImage& image)
+{
+    char message[1024];
+    TIFFRGBAImage reader;
+    if (!TIFFRGBAImageBegin(&reader, tif, 1, message))
+        return IMG_ERROR_UNSUPPORTED;
+    struct End {
+        TIFFRGBAImage* r;
+        ~End() { TIFFRGBAImageEnd(r); }
+    } end{&reader};
+    reader.req_orientation = ORIENTATION_TOPLEFT;
+    // A band of one strip or one row of tiles, so that nothing is decoded twice.
+    uint32_t band = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    // A page stored from another corner is turned by libtiff over the whole request, so it is
+    // read in one band.
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    band = orientation == ORIENTATION_TOPLEFT ? std::clamp<uint32_t>(band, 1, l.height) : l.height;
+    if (qint64(l.width) * band * 4 > ImageByteLimit())
+        return IMG_ERROR_IMAGE_TOO_LARGE;
+    std::vector<uint32_t> raster;
+    // Read from a file, libtiff refuses uncompressed tiles that it reads into a buffer of its own,
+    // whose size it rounds up and then compares with the tile's. A buffer of exactly one tile,
+    // given to it for the page, passes that check.
+    std::vector<uchar> tile;
+    struct Release {
+        TIFF* tif;
+        bool given = false;
+        ~Release()
+        {
+            if (given)
+                TIFFReadBufferSetup(tif, nullptr, 1);
+        }
+    } release{tif};
+    try {
+        raster.resize(size_t(l.width) * band);
+        if (TIFFIsTiled(tif) && l.compression == COMPRESSION_NONE) {
+            const qint64 tileBytes = qint64(TIFFTileSize64(tif));
+            if (tileBytes <= 0 || tileBytes > ImageByteLimit())
+                return IMG_ERROR_FILE_DAMAGED;
+            tile.resize(size_t(tileBytes));
+            release.given = TIFFReadBufferSetup(tif, tile.data(), tmsize_t(tileBytes)) != 0;
+        }
+    } catch (const std::bad_alloc&) {
+        return IMG_ERROR_NO_MEMORY;
+    }
+    const bool premultiplied = HandedOverPremultiplied(l);
+    for (uint32_t y = 0; y < l.height; y += band) {
+        const uint32_t rows = std::min(band, l.height - y);
+        reader.row_offset = int(y);
+        reader.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader, raster.data(), l.width, rows))
+            return IMG_ERROR_FILE_DAMAGED;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t* src = raster.data() + size_t(r) * l.width;
+            uchar* dst = image.scanLine(int(y + r));
+            for (uint32_t x = 0; x < l.width; ++x) {
+                const uint32_t p = src[x];
+                if (bpp == 24) {
+                    dst[3 * x] = uchar(TIFFGetR(p)), dst[3 * x + 1] = uchar(TIFFGetG(p)), dst[3 * x + 2] = uchar(TIFFGetB(p));
+                } else if (premultiplied) {
+                    const int a = int(TIFFGetA(p));
+                    reinterpret_cast<QRgb*>(dst)[x] = qRgba(Unpremultiply(int(TIFFGetR(p)), a), Unpremultiply(int(TIFFGetG(p)), a),
+                                                            Unpremultiply(int(TIFFGetB(p)), a), a);
+                } else {
+                    reinterpret_cast<QRgb*>(dst)[x] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
+                }
+            }
+        }
+        if (const int go = status.Report(y + rows, l.height); go != IMG_SUCCESS)
+            return go;
+    }
+    return IMG_SUCCESS;
 }
 
 int ReadPage(TIFF* tif, StatusReporter& status, qint64& budget, BitmapData& out)
@@ -197,11 +417,14 @@ int ReadPage(TIFF* tif, StatusReporter& status, qint64& budget, BitmapData& out)
     const PageLayout l = ReadLayout(tif);
     const bool lineByLine = ReadsLineByLine(tif, l);
     const int bpp = BppOf(l, lineByLine);
-    // The RGBA reader needs a whole 32-bit raster whatever the page keeps in the end.
-    if (const int rc = CheckImageSize(l.width, l.height, lineByLine ? bpp : 32); rc != IMG_SUCCESS)
+    if (const int rc = CheckImageSize(l.width, l.height, bpp); rc != IMG_SUCCESS)
         return rc;
     if (ImageBytes(l.width, l.height, bpp) > budget)
         return IMG_ERROR_IMAGE_TOO_LARGE;
+    if (!Readable(tif, l, lineByLine))
+        return IMG_ERROR_UNSUPPORTED;
+    if (!DataCoversPage(tif, l))
+        return IMG_ERROR_FILE_DAMAGED;
 
     QImage image;
     if (lineByLine) {
@@ -227,22 +450,10 @@ int ReadPage(TIFF* tif, StatusReporter& status, qint64& budget, BitmapData& out)
                 return go;
         }
     } else {
-        char message[1024];
-        if (!TIFFRGBAImageOK(tif, message))
-            return IMG_ERROR_UNSUPPORTED;
-        QImage raster;
-        if (const int rc = AllocateImage(l.width, l.height, 32, raster); rc != IMG_SUCCESS)
+        if (const int rc = AllocateImage(l.width, l.height, bpp, image, false); rc != IMG_SUCCESS)
             return rc;
-        if (!TIFFReadRGBAImageOriented(tif, l.width, l.height, reinterpret_cast<uint32_t*>(raster.bits()),
-                                       ORIENTATION_TOPLEFT, 1))
-            return IMG_ERROR_FILE_DAMAGED;
-        // libtiff packs ABGR; QImage wants ARGB.
-        raster = std::move(raster).rgbSwapped();
-        image = bpp == 24 ? raster.convertToFormat(QImage::Format_RGB888) : raster;
-        if (image.isNull())
-            return IMG_ERROR_NO_MEMORY;
-        if (const int go = status.Report(1, 1); go != IMG_SUCCESS)
-            return go;
+        if (const int rc = ReadThroughRgba(tif, l, bpp, status, image); rc != IMG_SUCCESS)
+            return rc;
     }
     budget -= ImageBytes(l.width, l.height, bpp);
     out.image = std::move(image);
@@ -326,7 +537,7 @@ int CountTiffPages(QIODevice& device)
     return count == 0 ? IMG_ERROR_FILE_DAMAGED : count > tdir_t(kMaxPages) ? IMG_ERROR_UNSUPPORTED : int(count);
 }
 
-int DecodeTiff(QBuffer& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
+int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
 {
     const int pages = CountTiffPages(device);
     if (pages < 0)

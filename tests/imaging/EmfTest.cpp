@@ -1,5 +1,6 @@
 // Rasterising enhanced metafiles: the size and resolution rule, the records of a page (shapes,
 // text, bitmaps, transforms) and damaged files. Metafiles are made with libUEMF's builders.
+#include "HostileImages.h"
 #include "ImagingTestUtil.h"
 #include "imaging/LMyBitmap.h"
 
@@ -25,10 +26,7 @@ public:
     }
     EmfWriter& Add(char* record)
     {
-        quint32 size;
-        std::memcpy(&size, record + 4, 4);
-        m_bytes.append(record, size);
-        std::free(record);
+        hostile::AppendRecord(m_bytes, record);
         return *this;
     }
     EmfWriter& Raw(QByteArray record)
