@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CPagesBar::CPagesBar(CChildFrame* frame) : QTabBar(frame), m_frame(frame)
 {
     setObjectName(QStringLiteral("1145"));
@@ -51,7 +53,8 @@ CChildFrame::CChildFrame(CKestraneDoc* doc, CMainFrame& mainFrame)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pagesBar);
-    layout->addWidget(m_view, 1);
+    if (m_view)
+        layout->addWidget(m_view, 1);
     m_pagesBar->hide();
     if (m_doc)
         m_doc->AddView(this);
@@ -97,13 +100,25 @@ void CChildFrame::SetViewCursor(const QCursor& cursor)
         m_view->SetClassCursor(cursor);
 }
 
-void CChildFrame::SetViewTextStyle(const TEXTSTYLE& style, bool focusView)
+void CChildFrame::SetViewTextStyle(const TEXTSTYLE& /*style*/, bool focusView)
 {
-    if (!m_view)
-        return;
-    m_view->SetTextStyle(&style);
-    if (focusView)
+    // The view takes the style for its active text box once objects can be active in it.
+    if (m_view && focusView)
         m_view->setFocus();
+}
+
+void CChildFrame::OnInitialUpdate()
+{
+    if (m_initialUpdateDone || !m_view)
+        return;
+    m_initialUpdateDone = true;
+    m_view->OnInitialUpdate();
+}
+
+void CChildFrame::OnActivateView(bool activate)
+{
+    if (m_view && m_doc)
+        m_view->OnActivateView(activate);
 }
 
 void CChildFrame::UpdateTitle()
@@ -134,9 +149,8 @@ void CChildFrame::OnTitleChanged(CDocument* doc)
 
 void CChildFrame::OnDocumentClosing(CDocument*)
 {
+    // The view lets go of the document itself: it is a listener of its own.
     m_doc = nullptr;
-    if (m_view)
-        m_view->Detach();
     if (!m_closing) {
         m_closing = true;
         if (QMdiSubWindow* sub = SubWindow())
@@ -153,8 +167,12 @@ void CChildFrame::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // Another window still shows the document: only this one goes.
-    if (m_doc->GetViews().size() > 1) {
+    // Another window still shows the document: only this one goes. Views are listeners too,
+    // so windows are counted as frames.
+    const auto& listeners = m_doc->GetViews();
+    const auto frames = std::count_if(listeners.cbegin(), listeners.cend(),
+                                      [](CDocumentListener* l) { return dynamic_cast<CChildFrame*>(l) != nullptr; });
+    if (frames > 1) {
         m_doc->RemoveView(this);
         m_doc = nullptr;
         event->accept();
@@ -174,5 +192,6 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 }
 
 bool CChildFrame::OnCmdMsg(unsigned) { return false; }
+
 
 bool CChildFrame::OnUpdateCmdUI(CCmdUI&) { return false; }

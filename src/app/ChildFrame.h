@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/DocumentViewWidget.h"
+#include "objects/TextStyle.h"
 #include "platform/CommandUpdate.h"
 #include "platform/FrameworkDocument.h"
 
@@ -47,6 +48,10 @@ public:
     void SetViewCursor(const QCursor& cursor);
     void SetViewTextStyle(const TEXTSTYLE& style, bool focusView);
     void UpdateTitle();
+    // Once, when the window first shows: the view fits the page to its size.
+    void OnInitialUpdate();
+    // The window became (or stopped being) the active document window.
+    void OnActivateView(bool activate);
 
     // CDocumentListener
     void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override;
@@ -65,4 +70,5 @@ private:
     CPagesBar* m_pagesBar;
     DocumentViewWidget* m_view;
     bool m_closing = false;
+    bool m_initialUpdateDone = false;
 };

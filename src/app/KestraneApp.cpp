@@ -161,6 +161,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
     m_mainFrame->Router().SetChain([this] {
         QList<CCmdTarget*> chain;
         if (CChildFrame* frame = m_mainFrame->ActiveChildFrame()) {
+            chain.append(frame->View());
             chain.append(frame->Document());
             chain.append(frame);
         }

@@ -88,7 +88,12 @@ bool CMainFrame::Create()
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (m_activeFrame && m_activeFrame != (sub ? sub->widget() : nullptr))
+            m_activeFrame->OnActivateView(false);
+        m_activeFrame = sub ? qobject_cast<CChildFrame*>(sub->widget()) : nullptr;
+        if (m_activeFrame)
+            m_activeFrame->OnActivateView(true);
         if (CChildFrame* frame = ActiveChildFrame())
             DocumentActivated(frame->Document());
         else
@@ -305,6 +310,8 @@ void CMainFrame::ShowChildFrame(CChildFrame* frame)
     else
         sub->show();
     m_mdi->setActiveSubWindow(sub);
+    // The view fits the page to the window, so it needs the window's final size.
+    frame->OnInitialUpdate();
     m_router.ScheduleUpdate();
 }
 

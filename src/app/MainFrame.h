@@ -11,6 +11,7 @@
 #include "platform/WinTypes.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class CChildFrame;
 class CDatabaseBar;
@@ -142,6 +143,8 @@ private:
     CKestraneApp& m_app;
     CCommandRouter m_router;
     QMdiArea* m_mdi = nullptr;
+    // The document window whose view was last told it is active.
+    QPointer<CChildFrame> m_activeFrame;
     CMainBar* m_mainBar = nullptr;
     CMultipageToolBar* m_multipageBar = nullptr;
     CDatabaseBar* m_databaseBar = nullptr;

@@ -23,39 +23,6 @@ QList<QStringList> ResourceLines(const QString& item)
 QString Field(const QStringList& fields, int index) { return fields.value(index).trimmed(); }
 }
 
-QList<MenuItem> LoadMenuResource(unsigned id)
-{
-    QList<MenuItem> top;
-    QList<QList<MenuItem>*> open{&top};
-    for (const QStringList& f : ResourceLines(QStringLiteral("menus/%1.txt").arg(id))) {
-        const QString word = Field(f, 0);
-        if (word == QLatin1String("END")) {
-            if (open.size() > 1)
-                open.removeLast();
-            continue;
-        }
-        MenuItem item;
-        if (word == QLatin1String("POPUP")) {
-            item.kind = MenuItem::Popup;
-            item.text = Field(f, 1);
-            open.last()->append(item);
-            open.append(&open.last()->last().children);
-            continue;
-        }
-        if (word == QLatin1String("SEPARATOR"))
-            item.kind = MenuItem::Separator;
-        else if (word == QLatin1String("RECENT"))
-            item.kind = MenuItem::RecentFiles;
-        else if (word == QLatin1String("ITEM")) {
-            item.id = Field(f, 1).toUInt();
-            item.text = Field(f, 2);
-        } else
-            continue;
-        open.last()->append(item);
-    }
-    return top;
-}
-
 QList<Accelerator> LoadAcceleratorResource(unsigned id)
 {
     QList<Accelerator> keys;

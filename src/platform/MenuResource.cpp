@@ -4,66 +4,71 @@
 
 #include <QFile>
 
-bool ParseMenuText(const QByteArray& text, std::vector<MenuItem>* items)
+bool ParseMenuText(const QByteArray& text, QList<MenuItem>* items)
 {
-    std::vector<MenuItem> top;
-    // The popups open at each level, outermost first.
-    std::vector<std::vector<MenuItem>*> levels{&top};
+    QList<MenuItem> top;
+    // The popups open at each level, outermost first; the pointers stay valid because only
+    // the innermost list grows.
+    QList<QList<MenuItem>*> open{&top};
     for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith('#'))
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#'))
             continue;
-        int depth = 0;
-        while (depth < line.size() && line[depth] == '\t')
-            ++depth;
-        if (depth >= int(levels.size()))
-            return false;
-        levels.resize(size_t(depth) + 1);
-        const QByteArray body = line.mid(depth);
+        const QList<QByteArray> fields = line.split('\t');
+        const QByteArray& word = fields[0];
         MenuItem item;
-        const int tab = body.indexOf('\t');
-        const QByteArray head = tab < 0 ? body : body.left(tab);
-        item.text = tab < 0 ? QString() : QString::fromUtf8(body.mid(tab + 1));
-        std::vector<MenuItem>* into = levels.back();
-        if (head == "SEPARATOR") {
-            item.separator = true;
-            into->push_back(item);
-        } else if (head == "POPUP") {
-            into->push_back(item);
-            levels.push_back(&into->back().items);
-        } else {
-            bool ok = false;
-            item.id = head.toUInt(&ok);
-            if (!ok || item.id == 0 || tab < 0)
+        if (word == "END") {
+            if (open.size() < 2 || open.last()->isEmpty())
                 return false;
-            into->push_back(item);
+            open.removeLast();
+            continue;
         }
-    }
-    // A popup without items cannot be told from a bad line.
-    for (const MenuItem& item : top)
-        if (item.IsPopup() && item.items.empty())
+        if (word == "POPUP") {
+            item.kind = MenuItem::Popup;
+            item.text = QString::fromUtf8(fields.value(1));
+            open.last()->append(item);
+            open.append(&open.last()->last().children);
+            continue;
+        }
+        if (word == "SEPARATOR") {
+            item.kind = MenuItem::Separator;
+        } else if (word == "RECENT") {
+            item.kind = MenuItem::RecentFiles;
+        } else if (word == "ITEM") {
+            bool ok = false;
+            item.id = fields.value(1).toUInt(&ok);
+            if (!ok || item.id == 0 || fields.size() < 3)
+                return false;
+            item.text = QString::fromUtf8(fields[2]);
+        } else {
             return false;
+        }
+        open.last()->append(item);
+    }
+    if (open.size() != 1 || top.isEmpty())
+        return false;
     *items = std::move(top);
-    return !items->empty();
+    return true;
+}
+
+QList<MenuItem> LoadMenuResource(unsigned id)
+{
+    QFile file(LanguageResourcePath(QStringLiteral("menus/%1.txt").arg(id)));
+    QList<MenuItem> items;
+    if (!file.open(QIODevice::ReadOnly) || !ParseMenuText(file.readAll(), &items))
+        return {};
+    return items;
 }
 
 bool CMenu::LoadMenu(unsigned id)
 {
-    m_items.clear();
-    QFile file(LanguageResourcePath(QStringLiteral("menus/%1.txt").arg(id)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    std::vector<MenuItem> items;
-    if (!ParseMenuText(file.readAll(), &items))
-        return false;
-    m_items = std::move(items);
-    return true;
+    m_items = LoadMenuResource(id);
+    return !m_items.isEmpty();
 }
 
 const MenuItem* CMenu::GetSubMenu(int position) const
 {
-    if (position < 0 || position >= int(m_items.size()) || !m_items[size_t(position)].IsPopup())
+    if (position < 0 || position >= m_items.size() || !m_items[position].IsPopup())
         return nullptr;
-    return &m_items[size_t(position)];
+    return &m_items[position];
 }

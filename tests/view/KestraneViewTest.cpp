@@ -203,8 +203,8 @@ TEST(KestraneView, CreationNeedsTheContextMenu)
         const MenuItem* popup = view.GetContextMenu()->GetSubMenu(0);
         ASSERT_NE(popup, nullptr);
         std::vector<unsigned> ids;
-        for (const MenuItem& item : popup->items)
-            if (!item.separator)
+        for (const MenuItem& item : popup->children)
+            if (item.kind == MenuItem::Command)
                 ids.push_back(item.id);
         for (unsigned id : {57635u, 57634u, 57637u, 32848u, 32911u, 32935u})
             EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;

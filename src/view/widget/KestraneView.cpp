@@ -357,6 +357,26 @@ void CKestraneView::OnUpdateToolbarFormview(CCmdUI* ui) const
         ui->SetCheck(m_bFormView ? 1 : 0);
 }
 
+bool CKestraneView::OnCmdMsg(unsigned id)
+{
+    switch (id) {
+    case ID_TOOLBAR_FIT_TO_WINDOW: OnToolbarFitToWindow(); return true;
+    case ID_TOOLBAR_FORMVIEW: OnToolbarFormview(); return true;
+    default: return false;
+    }
+}
+
+bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
+{
+    switch (ui.m_nID) {
+    case ID_TOOLBAR_FIT_TO_WINDOW: ui.Enable(true); return true;
+    case ID_TOOLBAR_FORMVIEW: ui.Enable(true); OnUpdateToolbarFormview(&ui); return true;
+    default: return false;
+    }
+}
+
+void CKestraneView::SetClassCursor(const QCursor& cursor) { viewport()->setCursor(cursor); }
+
 // ---------------------------------------------------------------------------------------
 // Scrolling
 

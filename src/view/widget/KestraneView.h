@@ -54,7 +54,11 @@ enum : unsigned {
     IDC_COMBO_SCALE = 114,
 };
 
-class CKestraneView : public QAbstractScrollArea, public CViewHost, public CDocumentListener, public CToolHost {
+class CKestraneView : public QAbstractScrollArea,
+                      public CViewHost,
+                      public CDocumentListener,
+                      public CToolHost,
+                      public CCmdTarget {
     Q_OBJECT
 
 public:
@@ -68,6 +72,12 @@ public:
     void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override;
     void OnDocumentClosing(CDocument* doc) override;
     void OnActivateView(bool activate);
+
+    // ---- Commands: the view is first in the command chain of its window.
+    bool OnCmdMsg(unsigned id) override;
+    bool OnUpdateCmdUI(CCmdUI& ui) override;
+    // The current mode's cursor; a temporary cursor of a gesture gives way to it again.
+    void SetClassCursor(const QCursor& cursor);
     CKestraneDoc* GetDocument() const { return m_pages.Document(); }
     const CMenu* GetContextMenu() const { return m_pContextMenu.IsLoaded() ? &m_pContextMenu : nullptr; }
     // The screen's dots per inch; taken from the window when not set.
