@@ -403,7 +403,7 @@ void CKestraneDoc::LoadImageBlock(CArchive& archive)
 
 void CKestraneDoc::CommitMerge(CKestraneDoc& staging, const LoadState& state)
 {
-    int current = DocumentShell().GetActivePage(this);
+    int current = DocViewLink().GetActivePage(this);
     if (!GetPageInfo(current))
         current = 0;
     for (int i = 0; i < staging.m_Pages.size(); ++i) {
@@ -446,5 +446,5 @@ void CKestraneDoc::FinishLoad(const LoadState& state)
     CorrectFieldsCount();
     SetCurrentRecord(m_nCurrentRecord);
     DoFieldsExchange(!(state.version >= 7 && !state.isTemplate));
-    DocumentShell().UpdateTools();
+    DocFrameLink().UpdateTools();
 }

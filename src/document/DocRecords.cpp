@@ -212,7 +212,7 @@ void CKestraneDoc::CorrectBug()
 void CKestraneDoc::RecordChanged()
 {
     UpdateAllViews(nullptr);
-    DocumentShell().UpdateTools();
+    DocFrameLink().UpdateTools();
     SetModifiedFlag(true);
 }
 

@@ -135,7 +135,7 @@ bool CKestraneDoc::IsEmpty() const { return !IsImageAvailable() && !AreObjectsPr
 PAGEINFO* CKestraneDoc::PageForLoadedObject(CTranspBaseClass* object)
 {
     if (m_bMergeMode && !m_bMergePageByPage)
-        object->SetPage(m_bMergeStaging ? 0 : DocumentShell().GetActivePage(this));
+        object->SetPage(m_bMergeStaging ? 0 : DocViewLink().GetActivePage(this));
     return GetPageInfo(object->GetPage());
 }
 
@@ -277,7 +277,7 @@ void CKestraneDoc::SetPathName(const CString& path, bool addToRecent)
         CDocument::SetPathName(path, addToRecent);
     else if (HasExtension(path, IDS_TEMPLATE_EXT))
         CDocument::SetPathName(path, false);
-    DocumentShell().DocumentTitleChanged(this);
+    DocFrameLink().DocumentTitleChanged(this);
     DEF_CATCH("CKestraneDoc::SetPathName")
 }
 
@@ -291,9 +291,9 @@ void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, HINT_PRINTE
 bool CKestraneDoc::OnNewDocument()
 {
     DEF_TRY
-    CDocumentShell& shell = DocumentShell();
-    shell.UpdateTools();
-    shell.DeactivateActiveObject();
+    CDocFrameLink& frame = DocFrameLink();
+    frame.UpdateTools();
+    DocViewLink().DeactivateActiveObject();
     const NewDocRequest& request = GetNewDocRequest();
     if (request.title && !request.title->isEmpty())
         SetTitle(*request.title);
@@ -301,7 +301,7 @@ bool CKestraneDoc::OnNewDocument()
     case NEWDOC_EMPTY:
         m_bAutoCreated = request.autoCreated;
         UpdatePrinterSettings();
-        shell.SetDefaultDrawingAttr();
+        frame.SetDefaultDrawingAttr();
         return true;
     case NEWDOC_TEMPLATE:
         if (!OnOpenDocument(request.templatePath))
@@ -336,7 +336,7 @@ bool CKestraneDoc::OnNewDocument()
         return false;
     }
     UpdateTitle();
-    shell.SetDefaultDrawingAttr();
+    frame.SetDefaultDrawingAttr();
     return true;
     DEF_CATCH("CKestraneDoc::OnNewDocument")
     return false;

@@ -48,10 +48,21 @@ QList<unsigned> BoxIds()
     return ids;
 }
 
-class TemplateShell final : public CDocumentShell {
+// Each role installed on its own, as an application whose parts play different roles would.
+class TemplateShell final : public CDocViewLink, public CDocFrameLink, public CDocDialogs {
 public:
-    TemplateShell() { SetDocumentShell(this); }
-    ~TemplateShell() override { SetDocumentShell(nullptr); }
+    TemplateShell()
+    {
+        SetDocViewLink(this);
+        SetDocFrameLink(this);
+        SetDocDialogs(this);
+    }
+    ~TemplateShell() override
+    {
+        SetDocViewLink(nullptr);
+        SetDocFrameLink(nullptr);
+        SetDocDialogs(nullptr);
+    }
     QString path;
     int choice = 0;
     bool cancelChoice = false;
