@@ -401,7 +401,7 @@ void CKestraneDoc::OnFileRevertImage()
     if (YesNoCancelBox(question) != IDYES)
         return;
     if (OpenImage(m_strSourceImagePath))
-        UpdateAllViews(nullptr);
+        UpdateAllViews(nullptr, {DocChangeKind::PageImages});
     DEF_CATCH("CKestraneDoc::OnFileRevertImage")
 }
 

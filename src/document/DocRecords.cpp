@@ -211,7 +211,7 @@ void CKestraneDoc::CorrectBug()
 
 void CKestraneDoc::RecordChanged()
 {
-    UpdateAllViews(nullptr);
+    UpdateAllViews(nullptr, {DocChangeKind::Records});
     DocFrameLink().UpdateTools();
     SetModifiedFlag(true);
 }

@@ -281,9 +281,9 @@ void CKestraneDoc::SetPathName(const CString& path, bool addToRecent)
     DEF_CATCH("CKestraneDoc::SetPathName")
 }
 
-void CKestraneDoc::ProgramModeChanged() { UpdateAllViews(nullptr, HINT_PROGRAM_MODE_CHANGED); }
+void CKestraneDoc::ProgramModeChanged() { UpdateAllViews(nullptr, {DocChangeKind::ProgramMode}); }
 
-void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, HINT_PRINTER_SETTINGS_CHANGED); }
+void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, {DocChangeKind::PrinterSettings}); }
 
 // ---------------------------------------------------------------------------------------
 // Filling a document

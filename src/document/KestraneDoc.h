@@ -1,7 +1,8 @@
 // The document: one open form with its pages. It fills itself from the application's pending
 // new-document request, keeps the pages' images with their undo and caches, the records of
 // the form's fields and the exchange of values between the current record and the objects.
-// Its views hear of changes only through the framework document's listeners.
+// Its views and bars hear of changes only through the framework document's listeners, told
+// what kind of change on which page (DocChange).
 #pragma once
 
 #include "document/DocFileFormat.h"
@@ -46,12 +47,6 @@ enum : unsigned {
     IDS_REVERT_IMAGE_QUESTION = 61529,
     IDS_FILTER_ONE_PAGE_MORE = 61533,
     IDS_FILTER_PAGES_MORE = 61539,
-};
-
-// The hints the document gives its views with UpdateAllViews (0: everything changed).
-enum : std::intptr_t {
-    HINT_PROGRAM_MODE_CHANGED = 1,
-    HINT_PRINTER_SETTINGS_CHANGED = 2,
 };
 
 // The kinds that name objects, in the order of the name counters.

@@ -582,7 +582,7 @@ class HostView final : public FakeHost, public CDocumentListener {
 public:
     explicit HostView(CDocument& doc) : m_doc(doc) { doc.AddView(this); }
     ~HostView() override { m_doc.RemoveView(this); }
-    void OnUpdate(CDocumentListener*, std::intptr_t, void*) override {}
+    void OnUpdate(CDocumentListener*, const DocChange&) override {}
 
 private:
     CDocument& m_doc;

@@ -86,14 +86,16 @@ TEST(Records, CommandsStoreTheShownValuesAndShowTheNextRecord)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         f.doc.SetModifiedFlag(false);
-        view.hints.clear();
+        view.changes.clear();
         const int toolsBefore = shell.updateTools;
         step.act(f);
         EXPECT_EQ(f.doc.GetCurrentRecord(), step.current);
         EXPECT_EQ(ShownValues(f.doc, 0), step.shown);
         EXPECT_EQ(f.Table(), step.table);
         EXPECT_TRUE(f.doc.IsModified());
-        EXPECT_FALSE(view.hints.isEmpty());
+        EXPECT_FALSE(view.changes.isEmpty());
+        for (const DocChange& change : view.changes)
+            EXPECT_EQ(change, DocChange{DocChangeKind::Records});
         EXPECT_GT(shell.updateTools, toolsBefore);
     }
 
