@@ -340,15 +340,12 @@ void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int
         ReadStringFromArchive(archive, name);
     const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
     const int fieldInRun = recordObject ? state.recordObjectsInRun++ : -1;
-    if (!object || !AddObjectToList(object.get())) {
+    CTranspBaseClass* added = AddObjectToList(std::move(object));
+    if (!added) {
         if (recordObject && named)
             state.droppedFields.push_back(fieldInRun);
         return;
     }
-    CTranspBaseClass* added = object.release();
-    auto* text = dynamic_cast<CTranspText*>(added);
-    if (text && text->IsFieldObject())
-        AddFieldObjectToList(text);
     const int page = added->GetPage();
     if (recordObject)
         ++state.notedFields[size_t(page)];
@@ -410,13 +407,11 @@ void CKestraneDoc::CommitMerge(CKestraneDoc& staging, const LoadState& state)
         PAGEINFO* from = staging.m_Pages[i];
         const int target = m_bMergePageByPage ? i : current;
         PAGEINFO* to = m_Pages[target];
-        for (CTranspBaseClass* object : std::as_const(from->m_ObjectsList)) {
+        // The fields travel as one table after the objects.
+        for (CTranspBaseClass* object : from->Objects().ToList()) {
             object->SetPage(target);
-            to->m_ObjectsList.append(object);
+            to->AddObject(from->TakeObject(object));
         }
-        to->m_FieldObjectsList.append(from->m_FieldObjectsList);
-        from->m_ObjectsList.clear();
-        from->m_FieldObjectsList.clear();
         to->m_DBTable.Append(from->m_DBTable);
         // The erased areas belong to the form the objects came with.
         if (state.eraseListRead[size_t(i)])

@@ -101,9 +101,7 @@ void CKestraneDoc::LoadingSerialize2(CArchive& archive, const FileHeader& header
     while (entry != ENTRY_END) {
         if (entry == ENTRY_OBJECT) {
             const std::unique_ptr<CTransparentEdit> old = objects.ReadObject(archive);
-            std::unique_ptr<CTranspBaseClass> object = Convert(*old);
-            if (AddObjectToList(object.get()))
-                object.release();
+            AddObjectToList(Convert(*old));
         }
         archive >> entry;
     }

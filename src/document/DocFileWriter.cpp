@@ -123,19 +123,17 @@ void CKestraneDoc::StoringSerialize(CArchive& archive)
 void CKestraneDoc::WritePageBlocks(CArchive& archive, int n)
 {
     PAGEINFO* page = m_Pages[n];
-    page->m_FieldObjectsList.clear();
+    page->UpdateFieldObjects();
     // The pending new text box that was left empty is not part of the form yet: the file
     // gets neither the box nor its field, and the live table keeps its order.
     int omittedField = -1;
     int field = 0;
-    for (CTranspBaseClass* object : std::as_const(page->m_ObjectsList)) {
+    for (CTranspBaseClass* object : page->Objects()) {
         const std::int32_t tag = TagOf(object);
         const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
         if (auto* text = dynamic_cast<CTranspText*>(object)) {
             text->SetFieldSaveRequest(m_bSaveFieldsMode);
-            if (text->IsFieldObject()) {
-                page->m_FieldObjectsList.append(text);
-            } else if (text == m_pNewTextBox && text->IsEmpty() && AllValuesOfDBFieldIsNull(text)) {
+            if (!text->IsFieldObject() && text == m_pNewTextBox && text->IsEmpty() && AllValuesOfDBFieldIsNull(text)) {
                 omittedField = field++;
                 continue;
             }

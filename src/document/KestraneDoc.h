@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CTranspBaseClass;
 class CTranspText;
@@ -71,18 +72,26 @@ public:
     // false, and the other per-page operations do nothing for it.
     int GetPageCount() const { return m_nPageCount; }
     PAGEINFO* GetPageInfo(int page) const;
-    CTranspObjectList* GetObjectsList(int page) const;
-    QList<CTranspText*>* GetFieldObjectsList(int page) const;
+    // Read only: a page's objects change through its own methods (PAGEINFO::AddObject ...).
+    const CTranspObjectList* GetObjectsList(int page) const;
+    const QList<CTranspText*>* GetFieldObjectsList(int page) const;
     CEraseList* GetErasedList(int page) const;
     bool AreObjectsPresent() const;
     // No page has an image and no page holds an object.
     bool IsEmpty() const;
     // For the file readers: onto the page the object's page index names (during a merge onto
-    // the current page, the view's page). False when there is no such page; the reader then
-    // destroys the object.
-    bool AddObjectToList(CTranspBaseClass* object);
-    bool AddFieldObjectToList(CTranspBaseClass* object);
+    // the current page, the view's page), a form field also onto the field-object list.
+    // Null, with the object destroyed, when there is no such page.
+    CTranspBaseClass* AddObjectToList(std::unique_ptr<CTranspBaseClass> object);
+    // Deletes an object of the page its page index names, as PAGEINFO::RemoveObject does;
+    // false when that page does not hold it.
+    bool RemoveObject(CTranspBaseClass* object);
     void UpdateAllObjectsPageNumbers();
+    // Moves the page at `from` to index `to` (the page commands' move left and right): the
+    // pages that changed place have their images marked modified, so that they are written
+    // again, the objects get their new page indexes and the document is modified. False for
+    // an index naming no page.
+    bool MovePage(int from, int to);
     // Refused for the only page and for an index naming no page. The caller fixes the page
     // indexes of later pages' objects (UpdateAllObjectsPageNumbers).
     bool DeletePage(int page);
@@ -266,10 +275,6 @@ private:
     PAGEINFO* NewPage();
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
-    // Destroys a page the document has let go of, forgetting the new text box when it was
-    // on that page.
-    void DestroyPage(PAGEINFO* page);
-    void DestroyObject(CTranspBaseClass* object);
     // The frame every page-image operation shares: the page must have an image; `change`
     // runs on the page image with progress on and answers an imaging code.
     template <typename Change> bool ChangePageImage(int page, unsigned failureText, Change change);

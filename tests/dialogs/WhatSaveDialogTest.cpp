@@ -49,6 +49,8 @@ const Case kCases[] = {
      CWhatSaveDialog::WITHOUT_IMAGES},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class WhatSaveDialogCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(WhatSaveDialogCases, ShowsTheProposalAndReturnsTheChoice)

@@ -91,7 +91,7 @@ void FillDocument(CKestraneDoc& doc)
     AddCheck(doc, 0, true);
     const CRect box(10, 20, 3000, 4000);
     auto place = [&](CTranspBaseClass* o) {
-        doc.GetObjectsList(0)->append(o);
+        doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(o));
         o->SetObjectName(doc.GetUniqueObjectName(o, true).constData());
     };
     place(new CTranspRectangle(nullptr, &box, RGB(1, 2, 3), 2, 0));
@@ -249,7 +249,7 @@ TEST(DocFile, FailedSavesKeepTheOldFilePathAndFlag)
 
     // The writing fails part-way, as on a full disk.
     const CRect box(0, 0, 10, 10);
-    doc.GetObjectsList(0)->append(new FailingRectangle(&box));
+    doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(new FailingRectangle(&box)));
     const bool saved1 = doc.DoSave(target.toUtf8());
     EXPECT_FALSE(saved1);
     EXPECT_EQ(testenv::ReadFile(target), old);
@@ -615,7 +615,7 @@ TEST(DocFile, TextFieldsComeBackAsTextFieldsWithEveryFieldsValues)
     const TEXTSTYLE style = DefaultTextStyle();
     auto* field = new CTranspTextField(nullptr, 2000, 3000, &style, "in the field", 0, true);
     field->SetTextStyle(&style, false);
-    doc.GetObjectsList(0)->append(static_cast<CTranspText*>(field));
+    doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(static_cast<CTranspText*>(field)));
     field->SetObjectName(doc.GetUniqueObjectName(static_cast<CTranspText*>(field), true).constData());
     doc.AddDBField(static_cast<CTranspText*>(field), 0);
     AddCheck(doc, 0, true);
