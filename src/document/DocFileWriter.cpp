@@ -166,7 +166,9 @@ void CKestraneDoc::WritePageBlocks(CArchive& archive, int n)
 void CKestraneDoc::SerializeImage(CArchive& archive)
 {
     if (!archive.IsStoring()) {
-        LoadImageBlock(archive);
+        const CString path = docfile::ArchivePath(archive);
+        CDocFileReader(DocFileSource{path, docfile::FileKind(path), m_bMergeMode || m_bMergeStaging})
+            .ReadImageBlock(archive, *this);
         return;
     }
     // The length the block had when it still named the source image; readers skip it.

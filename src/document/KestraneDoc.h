@@ -6,6 +6,7 @@
 #pragma once
 
 #include "document/DocFileFormat.h"
+#include "document/DocFileReader.h"
 #include "platform/FrameworkDocument.h"
 #include "platform/Geometry.h"
 #include "document/PageInfo.h"
@@ -63,7 +64,7 @@ enum ObjectNameKind : int {
     NAME_KIND_COUNT
 };
 
-class CKestraneDoc : public CDocument {
+class CKestraneDoc : public CDocument, private CDocFileBuilder {
 public:
     CKestraneDoc();
     ~CKestraneDoc() override;
@@ -215,8 +216,12 @@ public:
     // ---- The document file (DocFile*.cpp). Reading refuses damage with a message and an
     // archive exception; a merge reads into a staging document and changes this one only when
     // the whole file was read. Writing throws on any failure so that the framework's save
-    // keeps the old file.
+    // keeps the old file. The file's kind comes from the archive's file name.
     void Serialize(CArchive& archive) override;
+    // Reads a document or template from any byte stream (a file's or a buffer's), merging it
+    // when the source says so, and shows nothing of the reader's: a refusal comes back with
+    // its text, damage of the stream as the archive's exception.
+    DocFileResult ReadDocFile(CArchive& archive, const DocFileSource& source);
     void StoringSerialize(CArchive& archive);
     void LoadingSerialize(CArchive& archive);
     void SerializeImage(CArchive& archive);
@@ -258,20 +263,26 @@ public:
     void OnUpdateDBDeleteRecord(CCmdUI* ui);
 
 private:
-    struct FileHeader;
-    struct LoadState;
-    // Everything after the header of a file being opened, or of a merge into the staging
-    // document: the steps up to the repairs that need only this document.
-    void LoadBody(CArchive& archive, const FileHeader& header, LoadState& state);
-    void LoadBlocks(CArchive& archive, LoadState& state);
-    void LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, LoadState& state);
-    void LoadingSerialize2(CArchive& archive, const FileHeader& header, LoadState& state);
+    // The builder the file reader fills (DocFileLoad.cpp).
+    void SetFileValues(double scale, CPoint printOffset, bool fromVirtualPrinter) override;
+    void SetStoredCurrentRecord(std::int32_t record) override;
+    std::array<std::int32_t, 8>& NameCounters() override;
+    DOCOPTIONS& DocOptions() override;
+    int PageCount() const override;
+    PAGEINFO* Page(int page) override;
+    void AppendNewPage() override;
+    CTranspBaseClass* AddLoadedObject(std::unique_ptr<CTranspBaseClass> object) override;
+    CString NextObjectName(CTranspBaseClass* object) override;
+    CPoint PageResolution(int page) const override;
+    bool OpenSourceImage(const CString& path) override;
+    void SetSourceImageFromFile(const CString& path) override;
+    CString SourceImagePath() const override;
+
     // The repairs and the field exchange that end every load, on the document that keeps
     // the result.
-    void FinishLoad(const LoadState& state);
-    void CommitMerge(CKestraneDoc& staging, const LoadState& state);
+    void FinishLoad(const CDocFileReader::State& state);
+    void CommitMerge(CKestraneDoc& staging, const CDocFileReader::State& state);
     void WritePageBlocks(CArchive& archive, int page);
-    void LoadImageBlock(CArchive& archive);
     PAGEINFO* NewPage();
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
@@ -304,9 +315,5 @@ private:
     bool m_bSourcePathFromFile = false;
     // A staging document of a merge: nothing outside it is opened, shown or changed.
     bool m_bMergeStaging = false;
-    // What the last image block read: how many pages got their position (and, from block
-    // version 2 on, their image), and a version 1 block's source image path.
-    int m_nLoadedImagePages = 0;
-    int m_nLoadedImageVersion = 0;
     DOCOPTIONS m_DocOptions;
 };
