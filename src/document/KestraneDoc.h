@@ -7,6 +7,7 @@
 
 #include "document/DocFileFormat.h"
 #include "document/DocFileReader.h"
+#include "document/DocFileWriter.h"
 #include "platform/FrameworkDocument.h"
 #include "platform/Geometry.h"
 #include "document/PageInfo.h"
@@ -64,7 +65,7 @@ enum ObjectNameKind : int {
     NAME_KIND_COUNT
 };
 
-class CKestraneDoc : public CDocument, private CDocFileBuilder {
+class CKestraneDoc : public CDocument, private CDocFileBuilder, private CDocFileContent {
 public:
     CKestraneDoc();
     ~CKestraneDoc() override;
@@ -222,6 +223,9 @@ public:
     // when the source says so, and shows nothing of the reader's: a refusal comes back with
     // its text, damage of the stream as the archive's exception.
     DocFileResult ReadDocFile(CArchive& archive, const DocFileSource& source);
+    // Writes the document onto any byte stream as that kind of file (a template for a
+    // template file); throws on any failure and shows nothing.
+    void WriteDocFile(CArchive& archive, docfile::Kind kind);
     void StoringSerialize(CArchive& archive);
     void LoadingSerialize(CArchive& archive);
     void SerializeImage(CArchive& archive);
@@ -263,7 +267,8 @@ public:
     void OnUpdateDBDeleteRecord(CCmdUI* ui);
 
 private:
-    // The builder the file reader fills (DocFileLoad.cpp).
+    // The builder the file reader fills (DocFileLoad.cpp); PageCount and Page also serve the
+    // writer.
     void SetFileValues(double scale, CPoint printOffset, bool fromVirtualPrinter) override;
     void SetStoredCurrentRecord(std::int32_t record) override;
     std::array<std::int32_t, 8>& NameCounters() override;
@@ -277,12 +282,16 @@ private:
     bool OpenSourceImage(const CString& path) override;
     void SetSourceImageFromFile(const CString& path) override;
     CString SourceImagePath() const override;
+    // What the file writer reads (DocFileSave.cpp).
+    Values FileValues() const override;
+    void StoreFieldValues() override;
+    CTranspText* PendingTextBox() const override;
+    bool FieldNeverFilled(CTranspBaseClass* object) override;
 
     // The repairs and the field exchange that end every load, on the document that keeps
     // the result.
     void FinishLoad(const CDocFileReader::State& state);
     void CommitMerge(CKestraneDoc& staging, const CDocFileReader::State& state);
-    void WritePageBlocks(CArchive& archive, int page);
     PAGEINFO* NewPage();
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
