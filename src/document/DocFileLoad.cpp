@@ -140,7 +140,7 @@ void CKestraneDoc::SetFileValues(double scale, CPoint printOffset, bool fromVirt
 
 void CKestraneDoc::SetStoredCurrentRecord(std::int32_t record) { m_nCurrentRecord = record; }
 
-std::array<std::int32_t, 8>& CKestraneDoc::NameCounters() { return m_NameCounters; }
+std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& CKestraneDoc::NameCounters() { return m_NameCounters; }
 
 DOCOPTIONS& CKestraneDoc::DocOptions() { return m_DocOptions; }
 

@@ -130,7 +130,7 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
             std::int32_t record = 0;
             archive >> record;
             builder.SetStoredCurrentRecord(record);
-            std::array<std::int32_t, 8>& counters = builder.NameCounters();
+            std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& counters = builder.NameCounters();
             for (std::int32_t& counter : counters)
                 archive >> counter;
             if (m_state.legacyTemplate)

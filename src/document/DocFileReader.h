@@ -30,7 +30,7 @@ public:
     virtual void SetFileValues(double scale, CPoint printOffset, bool fromVirtualPrinter) = 0;
     // The template part's current record, as stored (the load's end keeps it within the records).
     virtual void SetStoredCurrentRecord(std::int32_t record) = 0;
-    virtual std::array<std::int32_t, 8>& NameCounters() = 0;
+    virtual std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& NameCounters() = 0;
     virtual DOCOPTIONS& DocOptions() = 0;
 
     virtual int PageCount() const = 0;

@@ -3,6 +3,7 @@
 // the old file; it shows nothing.
 #pragma once
 
+#include "document/DocFileFormat.h"
 #include "platform/Geometry.h"
 #include "platform/WinTypes.h"
 
@@ -29,7 +30,7 @@ public:
         // The page-image block is written.
         bool withImages = false;
         std::int32_t currentRecord = 0;
-        std::array<std::int32_t, 8> nameCounters{};
+        std::array<std::int32_t, DOCFILE_NAME_COUNTERS> nameCounters{};
         QByteArray options;
         CString sourceImagePath;
     };

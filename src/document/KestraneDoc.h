@@ -64,6 +64,7 @@ enum ObjectNameKind : int {
     NAME_RECTANGLE,
     NAME_KIND_COUNT
 };
+static_assert(int(NAME_KIND_COUNT) == int(DOCFILE_NAME_COUNTERS), "the file holds one name counter per named kind");
 
 class CKestraneDoc : public CDocument, private CDocFileBuilder, private CDocFileContent {
 public:
@@ -271,7 +272,7 @@ private:
     // writer.
     void SetFileValues(double scale, CPoint printOffset, bool fromVirtualPrinter) override;
     void SetStoredCurrentRecord(std::int32_t record) override;
-    std::array<std::int32_t, 8>& NameCounters() override;
+    std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& NameCounters() override;
     DOCOPTIONS& DocOptions() override;
     int PageCount() const override;
     PAGEINFO* Page(int page) override;
