@@ -12,6 +12,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -101,7 +102,9 @@ testing::AssertionResult Consistent(const Form& form)
         if (f != table.GetFieldCount())
             return testing::AssertionFailure() << "page " << p << " has " << table.GetFieldCount()
                                                << " fields for " << f << " text boxes and check marks";
-        if (page->FieldObjects() != fields)
+        // Element by element: Qt's list comparison hands memcmp a null pointer for an empty list.
+        const QList<CTranspText*>& kept = page->FieldObjects();
+        if (kept.size() != fields.size() || !std::equal(kept.begin(), kept.end(), fields.begin()))
             return testing::AssertionFailure() << "page " << p << "'s field-object list is out of step";
     }
     if (!pendingHeld)
