@@ -60,12 +60,12 @@ std::unique_ptr<CKestraneDoc> FormDocument()
     for (int i = 0; i < kPages; ++i) {
         auto* text = new CTranspText(nullptr, 100000, 200000, &style, "Name", i, true);
         text->SetObjectName(doc->GetUniqueObjectName(text, true).constData());
-        doc->GetObjectsList(i)->append(text);
+        doc->GetPageInfo(i)->AddObject(std::unique_ptr<CTranspBaseClass>(text));
         doc->AddDBField(text, i);
         auto* picture = new CTranspImage(nullptr, i);
         picture->CreateDib(dib, 300000, 300000);
         picture->SetObjectName(doc->GetUniqueObjectName(picture, true).constData());
-        doc->GetObjectsList(i)->append(picture);
+        doc->GetPageInfo(i)->AddObject(std::unique_ptr<CTranspBaseClass>(picture));
     }
     return doc;
 }

@@ -129,7 +129,7 @@ void CChildFrame::UpdateTitle()
         sub->setWindowTitle(title);
 }
 
-void CChildFrame::OnUpdate(CDocumentListener*, std::intptr_t, void*)
+void CChildFrame::OnUpdate(CDocumentListener*, const DocChange&)
 {
     if (!m_doc)
         return;

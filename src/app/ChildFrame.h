@@ -54,7 +54,7 @@ public:
     void OnActivateView(bool activate);
 
     // CDocumentListener
-    void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override;
+    void OnUpdate(CDocumentListener* sender, const DocChange& change) override;
     void OnTitleChanged(CDocument* doc) override;
     void OnDocumentClosing(CDocument* doc) override;
 

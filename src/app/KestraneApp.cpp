@@ -56,7 +56,7 @@ public:
         for (CChildFrame* child : frame->ChildFrames()) {
             if (child->Document() != doc)
                 continue;
-            child->OnUpdate(nullptr, 0, nullptr);
+            child->OnUpdate(nullptr, DocChange{});
             child->UpdateTitle();
             frame->DocumentAdded(doc);
             frame->ShowChildFrame(child);

@@ -254,18 +254,14 @@ bool PAGEINFO::CopyPage(PAGEINFO* source, CKestraneDoc* doc, int page)
     m_EraseList = source->m_EraseList;
 
     CViewHost* view = doc->GetFirstView();
-    for (CTranspBaseClass* object : std::as_const(source->m_ObjectsList)) {
+    for (CTranspBaseClass* object : source->Objects()) {
         std::unique_ptr<CTranspBaseClass> copy = CopyObject(object, view, page);
         if (!copy)
             continue;
         copy->SetObjectName(doc->GetUniqueObjectName(copy.get(), true).constData());
         copy->SetPage(page);
-        CTranspBaseClass* added = copy.release();
-        m_ObjectsList.append(added);
-        auto* text = dynamic_cast<CTranspText*>(added);
-        if (text && text->IsFieldObject())
-            m_FieldObjectsList.append(text);
-        if (text || dynamic_cast<CTranspCheckMark*>(added))
+        CTranspBaseClass* added = AddObject(std::move(copy));
+        if (IsRecordObject(added))
             m_DBTable.AddField(added->GetObjectName().constData());
     }
 

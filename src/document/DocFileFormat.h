@@ -18,6 +18,8 @@ enum : std::int32_t {
     DOCFILE_VERSION = 8,
     DOCFILE_HEADER_SIZE = 48,
     DOCFILE_IMAGE_HEADER_SIZE = 40,
+    // The document's name counters, one per named kind of object.
+    DOCFILE_NAME_COUNTERS = 8,
 };
 
 // The tags of the blocks after the options; 0 ends the file. An object's block is tagged with

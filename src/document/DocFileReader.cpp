@@ -1,11 +1,7 @@
-// Reading document and template files of versions 3 to 8, and merging one into an open
-// document through a staging document.
-#include "document/DocFileLoad.h"
+// Reading document and template files of versions 3 to 8 into a builder.
+#include "document/DocFileReader.h"
 
-#include "platform/Archive.h"
-#include "document/DocFileShared.h"
-#include "document/DocumentShell.h"
-#include "document/ImagingProgress.h"
+#include "document/PageInfo.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
 #include "objects/TranspCheckMark.h"
@@ -77,24 +73,11 @@ bool IsObjectTag(std::int32_t tag)
     }
 }
 
-// Gives a page the image, position and cache another page read.
-void TakeImage(PAGEINFO* to, PAGEINFO* from, bool withImage)
-{
-    // A page of the file without an image leaves the document's own image and its place.
-    if (withImage && !from->m_Bitmap.IsAllocated())
-        return;
-    to->m_ImagePos = from->m_ImagePos;
-    if (!withImage)
-        return;
-    std::swap(to->m_Bitmap, from->m_Bitmap);
-    std::swap(to->m_nCacheSize, from->m_nCacheSize);
-    std::swap(to->m_strCacheName, from->m_strCacheName);
-    to->SetImageModified(from->m_bImageModified);
-}
-
 } // namespace
 
-void CKestraneDoc::ReadStringFromArchive(CArchive& archive, CString& out)
+void CDocFileReader::Refuse(unsigned message) { throw Refusal{message}; }
+
+void CDocFileReader::ReadString(CArchive& archive, CString& out)
 {
     std::int32_t count = 0;
     archive >> count;
@@ -104,23 +87,13 @@ void CKestraneDoc::ReadStringFromArchive(CArchive& archive, CString& out)
     out = nul < 0 ? bytes : bytes.left(nul);
 }
 
-void CKestraneDoc::LoadingSerialize(CArchive& archive)
+CDocFileReader::Header CDocFileReader::ReadHeader(CArchive& archive)
 {
-    LoadState state;
-    state.path = docfile::ArchivePath(archive);
-    const docfile::Kind kind = docfile::FileKind(state.path);
-    if (kind == docfile::OTHER_FILE)
-        throw CArchiveException(CArchiveException::genericException);
-    state.templateExtension = kind == docfile::TEMPLATE_FILE;
-    // One display for the whole file, which the page images' decoding reports into: Esc
-    // while an image is decoded ends the load.
-    CImagingProgress progress;
-
     QByteArray raw = archive.ReadBytes(DOCFILE_HEADER_SIZE);
     raw[3] = '\0';
     if (std::memcmp(raw.constData(), "KSD", 4) != 0)
-        docfile::Refuse(IDS_DOCFILE_NOT_A_DOCUMENT);
-    FileHeader header;
+        Refuse(IDS_DOCFILE_NOT_A_DOCUMENT);
+    Header header;
     header.version = Int32At(raw, 4);
     std::memcpy(&header.scale, raw.constData() + 8, sizeof header.scale);
     header.scale = qFromLittleEndian(header.scale);
@@ -132,96 +105,71 @@ void CKestraneDoc::LoadingSerialize(CArchive& archive)
     if (!CTranspBaseClass::IsValidTextunitSize(header.scale) || header.pageCount < 0 || header.pageCount > kMaxPages
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.x)
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.y))
-        docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
-
-    if (!m_bMergeMode) {
-        LoadBody(archive, header, state);
-        FinishLoad(state);
-        return;
-    }
-    if (header.pageCount > 1 && header.pageCount != m_nPageCount)
-        docfile::Refuse(IDS_DOCFILE_MERGE_PAGE_COUNT);
-    m_bMergePageByPage = header.pageCount > 1;
-    // What the file does not hold itself stays the document's own.
-    CKestraneDoc staging;
-    staging.m_bMergeStaging = true;
-    // Reads onto the current page as a merge does, so that no object is dropped for the page
-    // its record names; the staging page 0 then goes onto the current page.
-    staging.m_bMergeMode = true;
-    staging.m_bMergePageByPage = m_bMergePageByPage;
-    staging.m_NameCounters = m_NameCounters;
-    staging.m_nCurrentRecord = m_nCurrentRecord;
-    staging.m_DocOptions = m_DocOptions;
-    staging.LoadBody(archive, header, state);
-    CommitMerge(staging, state);
-    FinishLoad(state);
+        Refuse(IDS_DOCFILE_BAD_VERSION);
+    return header;
 }
 
-void CKestraneDoc::LoadBody(CArchive& archive, const FileHeader& header, LoadState& state)
+void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileBuilder& builder)
 {
-    m_dScale = header.scale;
-    m_PrintOffset = header.printOffset;
-    m_bFromVirtualPrinter = header.fromVirtualPrinter;
-    state.version = header.version;
+    builder.SetFileValues(header.scale, header.printOffset, header.fromVirtualPrinter);
+    m_state.version = header.version;
+    const bool templateExtension = m_source.kind == docfile::TEMPLATE_FILE;
 
-    if (state.version < 7) {
-        state.isTemplate = state.templateExtension;
+    if (m_state.version < 7) {
+        m_state.isTemplate = templateExtension;
     } else {
         std::int32_t flag = 0;
         archive >> flag;
-        if (flag == 0 && state.templateExtension) {
-            if (state.version > 7)
-                docfile::Refuse(IDS_DOCFILE_TEMPLATE_NOT_MARKED);
-            state.legacyTemplate = true;
+        if (flag == 0 && templateExtension) {
+            if (m_state.version > 7)
+                Refuse(IDS_DOCFILE_TEMPLATE_NOT_MARKED);
+            m_state.legacyTemplate = true;
         }
-        state.isTemplate = flag != 0 || state.legacyTemplate;
+        m_state.isTemplate = flag != 0 || m_state.legacyTemplate;
         if (flag == 0) {
             std::int32_t record = 0;
             archive >> record;
-            m_nCurrentRecord = record;
-            for (std::int32_t& counter : m_NameCounters)
+            builder.SetStoredCurrentRecord(record);
+            std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& counters = builder.NameCounters();
+            for (std::int32_t& counter : counters)
                 archive >> counter;
-            if (state.legacyTemplate)
-                m_NameCounters.fill(0);
+            if (m_state.legacyTemplate)
+                counters.fill(0);
         }
     }
-    state.namesStored = state.version >= 7 && (!state.isTemplate || state.legacyTemplate);
-    if (state.version > 7)
-        m_DocOptions.SetBytes(archive.ReadBytes(DOCOPTIONS::SIZE));
+    m_state.namesStored = m_state.version >= 7 && (!m_state.isTemplate || m_state.legacyTemplate);
+    if (m_state.version > 7)
+        builder.DocOptions().SetBytes(archive.ReadBytes(DOCOPTIONS::SIZE));
 
     const int pages = std::max(1, int(header.pageCount));
-    for (PAGEINFO* page : std::as_const(m_Pages))
-        state.notedFields.push_back(page->m_DBTable.GetFieldCount());
-    while (m_Pages.size() < pages) {
-        PAGEINFO* page = NewPage();
-        InitPageDBTable(page);
-        m_Pages.append(page);
-        state.notedFields.push_back(0);
+    for (int i = 0; i < builder.PageCount(); ++i)
+        m_state.notedFields.push_back(builder.Page(i)->m_DBTable.GetFieldCount());
+    while (builder.PageCount() < pages) {
+        builder.AppendNewPage();
+        m_state.notedFields.push_back(0);
     }
-    m_nPageCount = int(m_Pages.size());
-    state.eraseListRead.assign(m_Pages.size(), false);
+    m_state.eraseListRead.assign(size_t(builder.PageCount()), false);
 
-    if (state.version == 2) {
-        LoadingSerialize2(archive, header, state);
+    if (m_state.version == 2) {
+        ReadVersion2(archive, header, builder);
         return;
     }
-    if (state.version < 3 || state.version > DOCFILE_VERSION)
-        docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
-    LoadBlocks(archive, state);
+    if (m_state.version < 3 || m_state.version > DOCFILE_VERSION)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
+    ReadBlocks(archive, builder);
 
-    if (state.version < 6 && state.imageBlockRead && !m_bMergeStaging) {
-        if (!OpenImage(m_strSourceImagePath))
+    if (m_state.version < 6 && m_state.imageBlockRead && !m_source.merge) {
+        if (!builder.OpenSourceImage(builder.SourceImagePath()))
             throw CArchiveException(CArchiveException::genericException);
-        m_bSourcePathFromFile = true;
     }
-    for (int i = 0; i < m_Pages.size(); ++i) {
-        CDynTable& table = m_Pages[i]->m_DBTable;
-        while (table.GetFieldCount() > state.notedFields[size_t(i)])
+    for (int i = 0; i < builder.PageCount(); ++i) {
+        CDynTable& table = builder.Page(i)->m_DBTable;
+        while (table.GetFieldCount() > m_state.notedFields[size_t(i)])
             table.RemoveField(table.GetFieldCount() - 1);
     }
 }
 
-void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
+void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
 {
     for (;;) {
         std::int32_t tag = 0;
@@ -231,7 +179,7 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
         std::int32_t length = 0;
         archive >> length;
         if (IsObjectTag(tag)) {
-            LoadObjectBlock(archive, tag, length, state);
+            ReadObjectBlock(archive, tag, length, builder);
             continue;
         }
         switch (tag) {
@@ -239,16 +187,16 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
             // Neither the image block nor the erase list of page 0 and the record table
             // carry a length to go on after: damage in them refuses the file.
             try {
-                SerializeImage(archive);
+                ReadImageBlock(archive, builder);
             } catch (const CArchiveException& e) {
                 // Esc: the user knows why the file did not open; it is not damaged.
                 if (e.cause() == CArchiveException::genericException)
                     throw;
-                docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
+                Refuse(IDS_DOCFILE_BAD_VERSION);
             } catch (const std::exception&) {
-                docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
+                Refuse(IDS_DOCFILE_BAD_VERSION);
             }
-            state.imageBlockRead = true;
+            m_state.imageBlockRead = true;
             break;
         }
         case TAG_ERASE_LIST_PAGE0: {
@@ -256,10 +204,10 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
             try {
                 list.Serialize(archive, 0);
             } catch (const std::exception&) {
-                docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
+                Refuse(IDS_DOCFILE_BAD_VERSION);
             }
-            m_Pages[0]->m_EraseList = std::move(list);
-            state.eraseListRead[0] = true;
+            builder.Page(0)->m_EraseList = std::move(list);
+            m_state.eraseListRead[0] = true;
             break;
         }
         case TAG_ERASE_LIST: {
@@ -270,9 +218,9 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
                 archive >> page;
                 CEraseList list;
                 list.Serialize(archive, page);
-                if (page >= 0 && page < m_Pages.size()) {
-                    m_Pages[page]->m_EraseList = std::move(list);
-                    state.eraseListRead[size_t(page)] = true;
+                if (page >= 0 && page < builder.PageCount()) {
+                    builder.Page(page)->m_EraseList = std::move(list);
+                    m_state.eraseListRead[size_t(page)] = true;
                 }
             } catch (const std::exception&) {
                 ReportException(__FILE__, __LINE__, "CKestraneDoc::LoadingSerialize (erase list)");
@@ -281,24 +229,24 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
             break;
         }
         case TAG_RECORD_TABLE: {
-            if (state.isTemplate && !state.legacyTemplate)
-                docfile::Refuse(IDS_DOCFILE_TABLE_IN_TEMPLATE);
+            if (m_state.isTemplate && !m_state.legacyTemplate)
+                Refuse(IDS_DOCFILE_TABLE_IN_TEMPLATE);
             std::int32_t page = 0;
             archive >> page;
             CDynTable table;
             try {
                 table.Serialize(archive);
             } catch (const std::exception&) {
-                docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
+                Refuse(IDS_DOCFILE_BAD_VERSION);
             }
-            const std::vector<int> dropped = std::exchange(state.droppedFields, {});
-            state.recordObjectsInRun = 0;
+            const std::vector<int> dropped = std::exchange(m_state.droppedFields, {});
+            m_state.recordObjectsInRun = 0;
             for (auto field = dropped.rbegin(); field != dropped.rend(); ++field)
                 if (*field < table.GetFieldCount())
                     table.RemoveField(*field);
-            if (state.legacyTemplate || page < 0 || page >= m_Pages.size())
+            if (m_state.legacyTemplate || page < 0 || page >= builder.PageCount())
                 break;
-            CDynTable& own = m_Pages[page]->m_DBTable;
+            CDynTable& own = builder.Page(page)->m_DBTable;
             if (own.GetFieldCount() > 0)
                 own.Append(table);
             else
@@ -310,12 +258,12 @@ void CKestraneDoc::LoadBlocks(CArchive& archive, LoadState& state)
     }
 }
 
-void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, LoadState& state)
+void CDocFileReader::ReadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, CDocFileBuilder& builder)
 {
     // The length is the object's own first field and covers the rest of its record; a
     // picture's falls 4 short of it, since it leaves out the picture's own size field.
     if (length < 4)
-        docfile::Refuse(IDS_DOCFILE_BAD_VERSION);
+        Refuse(IDS_DOCFILE_BAD_VERSION);
     const qint64 extent = qint64(length) + (tag == TAG_PICTURE ? 4 : 0);
     docfile::CheckCount(archive, extent);
     const qint64 end = docfile::Position(archive) + extent;
@@ -335,32 +283,29 @@ void CKestraneDoc::LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int
     // Whatever the object made of its block, the next item starts where the block ends.
     docfile::SeekTo(archive, end);
     CString name;
-    const bool named = state.namesStored && !state.legacyTemplate;
-    if (state.namesStored)
-        ReadStringFromArchive(archive, name);
+    const bool named = m_state.namesStored && !m_state.legacyTemplate;
+    if (m_state.namesStored)
+        ReadString(archive, name);
     const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
-    const int fieldInRun = recordObject ? state.recordObjectsInRun++ : -1;
-    if (!object || !AddObjectToList(object.get())) {
+    const int fieldInRun = recordObject ? m_state.recordObjectsInRun++ : -1;
+    CTranspBaseClass* added = object ? builder.AddLoadedObject(std::move(object)) : nullptr;
+    if (!added) {
         if (recordObject && named)
-            state.droppedFields.push_back(fieldInRun);
+            m_state.droppedFields.push_back(fieldInRun);
         return;
     }
-    CTranspBaseClass* added = object.release();
-    auto* text = dynamic_cast<CTranspText*>(added);
-    if (text && text->IsFieldObject())
-        AddFieldObjectToList(text);
     const int page = added->GetPage();
     if (recordObject)
-        ++state.notedFields[size_t(page)];
+        ++m_state.notedFields[size_t(page)];
     if (!named) {
-        name = GetUniqueObjectName(added, false);
+        name = builder.NextObjectName(added);
         if (recordObject)
-            m_Pages[page]->m_DBTable.AddField(name.constData());
+            builder.Page(page)->m_DBTable.AddField(name.constData());
     }
     added->SetObjectName(name.constData());
 }
 
-void CKestraneDoc::LoadImageBlock(CArchive& archive)
+void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
 {
     std::int32_t headerSize = 0;
     archive >> headerSize;
@@ -373,10 +318,10 @@ void CKestraneDoc::LoadImageBlock(CArchive& archive)
     const std::int32_t version = Int32At(header, 4);
     const std::int32_t count = Int32At(header, 16);
     // Images for pages the document lacks would be left unread in the middle of the file.
-    if (count < 0 || count > m_Pages.size())
+    if (count < 0 || count > builder.PageCount())
         throw CArchiveException(CArchiveException::badSchema);
     for (int i = 0; i < count; ++i) {
-        PAGEINFO* page = m_Pages[i];
+        PAGEINFO* page = builder.Page(i);
         std::int32_t x = 0, y = 0;
         archive >> x >> y;
         if (!CTranspBaseClass::IsValidCoordinate(x) || !CTranspBaseClass::IsValidCoordinate(y))
@@ -385,66 +330,17 @@ void CKestraneDoc::LoadImageBlock(CArchive& archive)
         if (version > 1)
             page->SerializeBitmap(archive);
     }
-    m_nLoadedImagePages = count;
-    m_nLoadedImageVersion = version;
+    m_state.loadedImagePages = count;
+    m_state.loadedImageVersion = version;
     if (version > 1)
         return;
     std::int32_t length = 0;
     archive >> length;
     docfile::CheckCount(archive, length);
     CString path = archive.ReadBytes(length);
-    if (m_bMergeMode || m_bMergeStaging)
+    if (m_source.merge)
         return;
     if (!FileExists(path.constData()))
-        path = ExtractFilePath(docfile::ArchivePath(archive)) + ExtractFileName(path);
-    m_strSourceImagePath = path;
-    m_bSourcePathFromFile = true;
-}
-
-void CKestraneDoc::CommitMerge(CKestraneDoc& staging, const LoadState& state)
-{
-    int current = DocumentShell().GetActivePage(this);
-    if (!GetPageInfo(current))
-        current = 0;
-    for (int i = 0; i < staging.m_Pages.size(); ++i) {
-        PAGEINFO* from = staging.m_Pages[i];
-        const int target = m_bMergePageByPage ? i : current;
-        PAGEINFO* to = m_Pages[target];
-        for (CTranspBaseClass* object : std::as_const(from->m_ObjectsList)) {
-            object->SetPage(target);
-            to->m_ObjectsList.append(object);
-        }
-        to->m_FieldObjectsList.append(from->m_FieldObjectsList);
-        from->m_ObjectsList.clear();
-        from->m_FieldObjectsList.clear();
-        to->m_DBTable.Append(from->m_DBTable);
-        // The erased areas belong to the form the objects came with.
-        if (state.eraseListRead[size_t(i)])
-            to->m_EraseList = from->m_EraseList;
-    }
-    // The file's images replace the document's in page order, as opening would place them.
-    for (int i = 0; i < staging.m_nLoadedImagePages && i < m_Pages.size(); ++i)
-        TakeImage(m_Pages[i], staging.m_Pages[i], staging.m_nLoadedImageVersion > 1);
-    m_dScale = staging.m_dScale;
-    m_PrintOffset = staging.m_PrintOffset;
-    m_bFromVirtualPrinter = staging.m_bFromVirtualPrinter;
-    m_DocOptions = staging.m_DocOptions;
-    m_NameCounters = staging.m_NameCounters;
-    m_nCurrentRecord = staging.m_nCurrentRecord;
-}
-
-void CKestraneDoc::FinishLoad(const LoadState& state)
-{
-    int records = 1;
-    for (PAGEINFO* page : std::as_const(m_Pages))
-        records = std::max(records, page->m_DBTable.GetRecordCount());
-    PadRecords(records);
-    if (!state.isTemplate && state.version != 2)
-        CorrectBug();
-    // A table with fewer fields than its page has text boxes and check marks is damaged;
-    // the missing fields are added as for older files, so no value is lost on the next save.
-    CorrectFieldsCount();
-    SetCurrentRecord(m_nCurrentRecord);
-    DoFieldsExchange(!(state.version >= 7 && !state.isTemplate));
-    DocumentShell().UpdateTools();
+        path = ExtractFilePath(m_source.path) + ExtractFileName(path);
+    builder.SetSourceImageFromFile(path);
 }

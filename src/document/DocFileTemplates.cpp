@@ -4,27 +4,24 @@
 #include "document/DocumentShell.h"
 #include "foundation/ErrorLog.h"
 #include "platform/LanguageResources.h"
-#include "platform/UiService.h"
-#include "document/WhatSaveDialog.h"
 
 #include <QScopeGuard>
 
 bool CKestraneDoc::SaveAsTemplate()
 {
     DEF_TRY
-    CDocumentShell& shell = DocumentShell();
+    CDocFrameLink& frame = DocFrameLink();
     if (IsImageAvailable()) {
-        CWhatSaveDialog dialog;
-        dialog.m_nValue = m_bTemplateWithoutImage ? CWhatSaveDialog::WITHOUT_IMAGES : CWhatSaveDialog::WITH_IMAGES;
-        if (dialog.DoModal() != IDOK)
+        int choice = m_bTemplateWithoutImage ? CDocDialogs::SAVE_WITHOUT_IMAGES : CDocDialogs::SAVE_WITH_IMAGES;
+        if (!DocDialogs().RunWhatSaveDialog(choice))
             return false;
-        m_bTemplateWithoutImage = dialog.m_nValue == CWhatSaveDialog::WITHOUT_IMAGES;
+        m_bTemplateWithoutImage = choice == CDocDialogs::SAVE_WITHOUT_IMAGES;
     }
     SaveTemplateFileDialog prompt;
     prompt.defaultExt = LoadResString(IDS_TEMPLATE_EXT);
     prompt.filter = LoadResString(IDS_DOCFILE_TEMPLATE_FILTER) + "|";
-    prompt.initialDir = shell.GetTemplateDir();
-    if (!shell.PromptSaveTemplateFile(prompt) || prompt.fileName.isEmpty())
+    prompt.initialDir = frame.GetTemplateDir();
+    if (!DocDialogs().PromptSaveTemplateFile(prompt) || prompt.fileName.isEmpty())
         return false;
     // A failed save must not leave the flag on: the next ordinary save would write a
     // template and lose the records.
@@ -37,7 +34,7 @@ bool CKestraneDoc::SaveAsTemplate()
     // The framework has told the user why the file could not be written.
     if (!OnSaveDocument(prompt.fileName))
         return false;
-    shell.AddTemplate(prompt.fileName);
+    frame.AddTemplate(prompt.fileName);
     return true;
     DEF_CATCH("CKestraneDoc::SaveAsTemplate")
     return false;
@@ -56,7 +53,7 @@ void CKestraneDoc::OnDocProperties()
 {
     DEF_TRY
     DOCOPTIONS options = m_DocOptions;
-    if (!DocumentShell().EditDocProperties(ResString(IDS_DOCFILE_PROPERTIES_TITLE), options))
+    if (!DocDialogs().EditDocProperties(ResString(IDS_DOCFILE_PROPERTIES_TITLE), options))
         return;
     // Only the information strings are the sheet's to change.
     for (int i = 0; i < DOCOPTIONS::INFO_COUNT; ++i)

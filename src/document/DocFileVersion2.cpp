@@ -1,9 +1,9 @@
 // Reading version 2 files: the page image's name and the older text objects, converted into
 // text boxes and check marks.
-#include "document/DocFileLoad.h"
+#include "document/DocFileReader.h"
 
+#include "document/PageInfo.h"
 #include "platform/Archive.h"
-#include "document/DocFileShared.h"
 #include "foundation/MyProcs.h"
 #include "objects/TranspCheckMark.h"
 #include "objects/TranspText.h"
@@ -92,7 +92,7 @@ int ImageOrigin(std::int32_t units, double scale, int dpi)
 
 } // namespace
 
-void CKestraneDoc::LoadingSerialize2(CArchive& archive, const FileHeader& header, LoadState& /*state*/)
+void CDocFileReader::ReadVersion2(CArchive& archive, const Header& header, CDocFileBuilder& builder)
 {
     const CString storedName = archive.ReadCString();
     OldObjectStream objects;
@@ -101,22 +101,19 @@ void CKestraneDoc::LoadingSerialize2(CArchive& archive, const FileHeader& header
     while (entry != ENTRY_END) {
         if (entry == ENTRY_OBJECT) {
             const std::unique_ptr<CTransparentEdit> old = objects.ReadObject(archive);
-            std::unique_ptr<CTranspBaseClass> object = Convert(*old);
-            if (AddObjectToList(object.get()))
-                object.release();
+            builder.AddLoadedObject(Convert(*old));
         }
         archive >> entry;
     }
 
-    if (!m_bMergeMode && !m_bMergeStaging) {
+    if (!m_source.merge) {
         // The stored name was the image's path on the machine that wrote the file: only its
         // last part is looked for, and only beside the document.
-        const CString path = ExtractFilePath(docfile::ArchivePath(archive)) + ExtractFileName(storedName);
-        if (!OpenImage(path))
+        const CString path = ExtractFilePath(m_source.path) + ExtractFileName(storedName);
+        if (!builder.OpenSourceImage(path))
             throw CArchiveException(CArchiveException::genericException);
-        m_bSourcePathFromFile = true;
     }
-    const CPoint dpi = GetPageResolution(0);
-    m_Pages[0]->m_ImagePos = CPoint(ImageOrigin(header.imageOffset.x, header.scale, dpi.x),
-                                    ImageOrigin(header.imageOffset.y, header.scale, dpi.y));
+    const CPoint dpi = builder.PageResolution(0);
+    builder.Page(0)->m_ImagePos = CPoint(ImageOrigin(header.imageOffset.x, header.scale, dpi.x),
+                                         ImageOrigin(header.imageOffset.y, header.scale, dpi.y));
 }

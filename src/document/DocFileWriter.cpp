@@ -1,12 +1,10 @@
 // Writing the document file: the header, the template part, the options, the page images and
 // each page's objects, erase list and record table.
-#include "document/KestraneDoc.h"
+#include "document/DocFileWriter.h"
 
+#include "document/DocFileFormat.h"
+#include "document/PageInfo.h"
 #include "platform/Archive.h"
-#include "document/DocFileShared.h"
-#include "foundation/ErrorLog.h"
-#include "document/ImagingProgress.h"
-#include "platform/LanguageResources.h"
 #include "objects/TranspCheckMark.h"
 #include "objects/TranspCircle.h"
 #include "objects/TranspEllipse.h"
@@ -15,8 +13,6 @@
 #include "objects/TranspLine.h"
 #include "objects/TranspRectangle.h"
 #include "objects/TranspText.h"
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -48,94 +44,53 @@ std::int32_t TagOf(CTranspBaseClass* object)
 
 } // namespace
 
-bool CKestraneDoc::OnSaveDocument(const CString& path)
-{
-    DEF_TRY
-    if (docfile::FileKind(path) == docfile::OTHER_FILE) {
-        ReportFileError(IDP_FRAMEWORK_FAILED_TO_SAVE, path, ResString(IDS_DOCFILE_BAD_EXTENSION));
-        return false;
-    }
-    return CDocument::OnSaveDocument(path);
-    DEF_CATCH("CKestraneDoc::OnSaveDocument")
-    return false;
-}
-
-void CKestraneDoc::Serialize(CArchive& archive)
-{
-    if (archive.IsStoring())
-        StoringSerialize(archive);
-    else
-        LoadingSerialize(archive);
-}
-
-void CKestraneDoc::WriteStringInArchive(CArchive& archive, const CString& text)
+void CDocFileWriter::WriteString(CArchive& archive, const CString& text)
 {
     archive << std::int32_t(text.size() + 1);
     archive.Write(text);
     archive << std::uint8_t(0);
 }
 
-void CKestraneDoc::StoringSerialize(CArchive& archive)
+void CDocFileWriter::Write(CArchive& archive)
 {
-    // Any failure goes on to the framework's save, which then keeps the old file: a save
-    // that swallowed it would report a truncated file as saved.
-    try {
-        const CString path = docfile::ArchivePath(archive);
-        const docfile::Kind kind = docfile::FileKind(path);
-        if (kind == docfile::OTHER_FILE)
-            throw CArchiveException(CArchiveException::genericException);
-        const bool setHere = kind == docfile::TEMPLATE_FILE && !m_bIsTemplate;
-        if (setHere)
-            m_bIsTemplate = true;
-        const auto resetTemplate = qScopeGuard([this, setHere] {
-            if (setHere)
-                m_bIsTemplate = false;
-        });
-        // The page images' encoding reports here; Esc ends the save and keeps the old file.
-        CImagingProgress progress;
-
-        archive.Write("KSD\0", 4);
-        archive << std::int32_t(DOCFILE_VERSION) << m_dScale << std::int32_t(m_PrintOffset.x)
-                << std::int32_t(m_PrintOffset.y) << std::int32_t(0) << std::int32_t(0)
-                << std::int32_t(m_bFromVirtualPrinter) << std::int32_t(m_Pages.size());
-        archive.Write(QByteArray(8, '\0'));
-        archive << std::int32_t(m_bIsTemplate);
-        if (!m_bIsTemplate) {
-            archive << std::int32_t(m_nCurrentRecord);
-            for (std::int32_t counter : m_NameCounters)
-                archive << counter;
-        }
-        archive.Write(m_DocOptions.Bytes());
-        if (IsImageAvailable() && !(m_bIsTemplate && m_bTemplateWithoutImage)) {
-            archive << std::int32_t(TAG_IMAGES);
-            SerializeImage(archive);
-        }
-        DoFieldsExchange(true);
-        for (int n = 0; n < m_Pages.size(); ++n)
-            WritePageBlocks(archive, n);
-        archive << std::int32_t(TAG_END);
-    } catch (...) {
-        ReportException(__FILE__, __LINE__, "CKestraneDoc::StoringSerialize");
-        throw;
+    const CDocFileContent::Values values = m_content.FileValues();
+    archive.Write("KSD\0", 4);
+    archive << std::int32_t(DOCFILE_VERSION) << values.scale << std::int32_t(values.printOffset.x)
+            << std::int32_t(values.printOffset.y) << std::int32_t(0) << std::int32_t(0)
+            << std::int32_t(values.fromVirtualPrinter) << std::int32_t(m_content.PageCount());
+    archive.Write(QByteArray(8, '\0'));
+    archive << std::int32_t(values.isTemplate);
+    if (!values.isTemplate) {
+        archive << std::int32_t(values.currentRecord);
+        for (std::int32_t counter : values.nameCounters)
+            archive << counter;
     }
+    archive.Write(values.options);
+    if (values.withImages) {
+        archive << std::int32_t(TAG_IMAGES);
+        WriteImageBlock(archive);
+    }
+    m_content.StoreFieldValues();
+    for (int n = 0; n < m_content.PageCount(); ++n)
+        WritePageBlocks(archive, n, values);
+    archive << std::int32_t(TAG_END);
 }
 
-void CKestraneDoc::WritePageBlocks(CArchive& archive, int n)
+void CDocFileWriter::WritePageBlocks(CArchive& archive, int n, const CDocFileContent::Values& values)
 {
-    PAGEINFO* page = m_Pages[n];
-    page->m_FieldObjectsList.clear();
+    PAGEINFO* page = m_content.Page(n);
+    page->UpdateFieldObjects();
+    CTranspText* pending = m_content.PendingTextBox();
     // The pending new text box that was left empty is not part of the form yet: the file
     // gets neither the box nor its field, and the live table keeps its order.
     int omittedField = -1;
     int field = 0;
-    for (CTranspBaseClass* object : std::as_const(page->m_ObjectsList)) {
+    for (CTranspBaseClass* object : page->Objects()) {
         const std::int32_t tag = TagOf(object);
         const bool recordObject = tag == TAG_TEXT || tag == TAG_CHECKMARK;
         if (auto* text = dynamic_cast<CTranspText*>(object)) {
-            text->SetFieldSaveRequest(m_bSaveFieldsMode);
-            if (text->IsFieldObject()) {
-                page->m_FieldObjectsList.append(text);
-            } else if (text == m_pNewTextBox && text->IsEmpty() && AllValuesOfDBFieldIsNull(text)) {
+            text->SetFieldSaveRequest(values.saveFieldsMode);
+            if (!text->IsFieldObject() && text == pending && text->IsEmpty() && m_content.FieldNeverFilled(text)) {
                 omittedField = field++;
                 continue;
             }
@@ -146,14 +101,14 @@ void CKestraneDoc::WritePageBlocks(CArchive& archive, int n)
             continue;
         archive << tag;
         object->Serialize(archive);
-        if (!m_bIsTemplate)
-            WriteStringInArchive(archive, object->GetObjectName());
+        if (!values.isTemplate)
+            WriteString(archive, object->GetObjectName());
     }
     if (!page->m_EraseList.IsEmpty()) {
         archive << std::int32_t(TAG_ERASE_LIST);
         page->m_EraseList.Serialize(archive, n);
     }
-    if (!m_bIsTemplate) {
+    if (!values.isTemplate) {
         archive << std::int32_t(TAG_RECORD_TABLE) << std::int32_t(0) << std::int32_t(n);
         if (omittedField < 0) {
             page->m_DBTable.Serialize(archive);
@@ -165,15 +120,11 @@ void CKestraneDoc::WritePageBlocks(CArchive& archive, int n)
     }
 }
 
-void CKestraneDoc::SerializeImage(CArchive& archive)
+void CDocFileWriter::WriteImageBlock(CArchive& archive)
 {
-    if (!archive.IsStoring()) {
-        LoadImageBlock(archive);
-        return;
-    }
     // The length the block had when it still named the source image; readers skip it.
-    const auto pages = std::int32_t(m_Pages.size());
-    archive << std::int32_t(48 + 8 * pages + m_strSourceImagePath.size());
+    const auto pages = std::int32_t(m_content.PageCount());
+    archive << std::int32_t(48 + 8 * pages + m_content.FileValues().sourceImagePath.size());
     QByteArray header(DOCFILE_IMAGE_HEADER_SIZE, '\0');
     const auto put = [&header](int at, std::int32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -184,10 +135,11 @@ void CKestraneDoc::SerializeImage(CArchive& archive)
     put(16, pages);
     archive << std::int32_t(DOCFILE_IMAGE_HEADER_SIZE);
     archive.Write(header);
-    for (PAGEINFO* page : std::as_const(m_Pages)) {
+    for (int i = 0; i < pages; ++i) {
+        PAGEINFO* page = m_content.Page(i);
         archive << std::int32_t(page->m_ImagePos.x) << std::int32_t(page->m_ImagePos.y);
         page->SerializeBitmap(archive);
     }
-    for (PAGEINFO* page : std::as_const(m_Pages))
-        page->SetImageModified(false);
+    for (int i = 0; i < pages; ++i)
+        m_content.Page(i)->SetImageModified(false);
 }

@@ -256,7 +256,7 @@ bool CKestraneDoc::DoColorCorrection(int page, const CRect* rect, bool regionA)
         LMyBitmap result;
         // A correction the library refused changes nothing and is reported, never taken
         // for a success.
-        if (!DocumentShell().CorrectBitmap(image, result, params, 0) || !result.IsAllocated())
+        if (!ColorCorrection().CorrectBitmap(image, result, params, 0) || !result.IsAllocated())
             return IMG_FAILURE;
         return image.Copy(result);
     });
@@ -297,14 +297,14 @@ bool CKestraneDoc::GetImageFormatParams(const CString& path, int /*bitsPerPixel*
     if (ext == "bmp") {
         *format = IMG_FORMAT_BMP;
     } else if (ext == "tif" || ext == "tiff") {
-        const int choice = DocumentShell().AskTiffOptions();
+        const int choice = DocDialogs().AskTiffOptions();
         if (choice < 0)
             return false;
         *format = choice == 1 ? IMG_FORMAT_TIFF_PACKBITS : IMG_FORMAT_TIFF;
     } else if (ext == "pcx") {
         *format = IMG_FORMAT_PCX;
     } else if (ext == "jpg") {
-        const int level = DocumentShell().AskJpegOptions();
+        const int level = DocDialogs().AskJpegOptions();
         if (level < 0)
             return false;
         *format = IMG_FORMAT_JPEG;
@@ -322,7 +322,6 @@ bool CKestraneDoc::GetImageFormatParams(const CString& path, int /*bitsPerPixel*
 bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
 {
     DEF_TRY
-    CDocumentShell& shell = DocumentShell();
     CString target = path;
     if (target.isEmpty()) {
         const bool onePage = m_Pages.size() == 1;
@@ -332,7 +331,7 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
         dialog.defaultExt = onePage ? "bmp" : "tif";
         dialog.fileName = fileName;
         dialog.title = LoadResString(IDS_SAVE_IMAGE_TITLE);
-        if (!shell.PromptSaveImageFile(dialog) || dialog.fileName.isEmpty())
+        if (!DocDialogs().PromptSaveImageFile(dialog) || dialog.fileName.isEmpty())
             return false;
         target = dialog.fileName;
     }
@@ -364,7 +363,7 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
     m_strSourceImagePath = target;
     m_bSourcePathFromFile = false;
     UpdateTitle();
-    shell.DocumentTitleChanged(this);
+    DocFrameLink().DocumentTitleChanged(this);
     return true;
     DEF_CATCH("CKestraneDoc::SaveImage")
     return false;
@@ -402,7 +401,7 @@ void CKestraneDoc::OnFileRevertImage()
     if (YesNoCancelBox(question) != IDYES)
         return;
     if (OpenImage(m_strSourceImagePath))
-        UpdateAllViews(nullptr);
+        UpdateAllViews(nullptr, {DocChangeKind::PageImages});
     DEF_CATCH("CKestraneDoc::OnFileRevertImage")
 }
 

@@ -13,18 +13,6 @@
 
 namespace {
 
-bool IsRecordObject(CTranspBaseClass* object)
-{
-    return dynamic_cast<CTranspText*>(object) || dynamic_cast<CTranspCheckMark*>(object);
-}
-
-// The field index of the object at `position` of the list: the text boxes and check marks
-// before it.
-int FieldIndexAt(const CTranspObjectList& objects, int position)
-{
-    return int(std::count_if(objects.begin(), objects.begin() + position, IsRecordObject));
-}
-
 // A check mark's state from its field. Values of any other kind than a number say nothing
 // about a check mark and leave it as it is.
 void ShowCheckValue(CTranspCheckMark* mark, const CVariant& value)
@@ -99,9 +87,9 @@ void CKestraneDoc::DeleteDBField(int position, int page)
 {
     DEF_TRY
     PAGEINFO* info = GetPageInfo(page);
-    if (!info || position < 0 || position >= info->m_ObjectsList.size())
+    if (!info || position < 0 || position >= info->Objects().size())
         return;
-    info->m_DBTable.RemoveField(FieldIndexAt(info->m_ObjectsList, position));
+    info->m_DBTable.RemoveField(info->FieldIndexAt(position));
     DEF_CATCH("CKestraneDoc::DeleteDBField")
 }
 
@@ -109,11 +97,11 @@ bool CKestraneDoc::AllValuesOfDBFieldIsNull(CTranspBaseClass* object)
 {
     DEF_TRY
     PAGEINFO* info = object ? GetPageInfo(object->GetPage()) : nullptr;
-    const int position = info ? int(info->m_ObjectsList.indexOf(object)) : -1;
+    const int position = info ? int(info->Objects().indexOf(object)) : -1;
     if (position < 0)
         return false;
     const CDynTable& table = info->m_DBTable;
-    const int field = FieldIndexAt(info->m_ObjectsList, position);
+    const int field = info->FieldIndexAt(position);
     for (int r = 0; r < table.GetRecordCount(); ++r)
         if (table.GetFieldValue(r, field).GetType() != vtNull)
             return false;
@@ -133,7 +121,7 @@ void CKestraneDoc::DoFieldsExchange(bool save)
         if (record < 0)
             continue;
         int field = 0;
-        for (CTranspBaseClass* object : std::as_const(page->m_ObjectsList)) {
+        for (CTranspBaseClass* object : page->Objects()) {
             if (auto* text = dynamic_cast<CTranspText*>(object)) {
                 if (save && text == m_pNewTextBox && text->IsEmpty())
                     table.SetFieldValue(record, field, CVariant());
@@ -160,8 +148,8 @@ int CKestraneDoc::CorrectFieldsCount()
     int added = 0;
     for (PAGEINFO* page : std::as_const(m_Pages)) {
         int count = 0;
-        for (CTranspBaseClass* object : std::as_const(page->m_ObjectsList)) {
-            if (!IsRecordObject(object))
+        for (CTranspBaseClass* object : page->Objects()) {
+            if (!PAGEINFO::IsRecordObject(object))
                 continue;
             if (++count > page->m_DBTable.GetFieldCount()) {
                 page->m_DBTable.AddField(object->GetObjectName().constData());
@@ -178,11 +166,9 @@ void CKestraneDoc::CorrectBug()
 {
     DEF_TRY
     for (PAGEINFO* page : std::as_const(m_Pages)) {
-        CDynTable& table = page->m_DBTable;
-        const CTranspObjectList objects = std::exchange(page->m_ObjectsList, {});
-        page->m_FieldObjectsList.clear();
+        const CDynTable& table = page->m_DBTable;
         int field = 0;
-        for (CTranspBaseClass* object : objects) {
+        for (CTranspBaseClass* object : page->Objects().ToList()) {
             auto* text = dynamic_cast<CTranspText*>(object);
             // A form field is stored without its text, so an unfilled one is empty on every
             // load and must stay: only plain empty boxes that never got a value go.
@@ -191,16 +177,12 @@ void CKestraneDoc::CorrectBug()
                 for (int r = 0; r < table.GetRecordCount() && everEmpty; ++r)
                     everEmpty = table.GetFieldValue(r, field).GetString().isEmpty();
                 if (everEmpty) {
-                    table.RemoveField(field);
-                    DestroyObject(object);
+                    page->RemoveObject(object);
                     continue;
                 }
             }
-            if (IsRecordObject(object))
+            if (PAGEINFO::IsRecordObject(object))
                 ++field;
-            page->m_ObjectsList.append(object);
-            if (text && text->IsFieldObject())
-                page->m_FieldObjectsList.append(text);
         }
     }
     DEF_CATCH("CKestraneDoc::CorrectBug")
@@ -211,8 +193,8 @@ void CKestraneDoc::CorrectBug()
 
 void CKestraneDoc::RecordChanged()
 {
-    UpdateAllViews(nullptr);
-    DocumentShell().UpdateTools();
+    UpdateAllViews(nullptr, {DocChangeKind::Records});
+    DocFrameLink().UpdateTools();
     SetModifiedFlag(true);
 }
 

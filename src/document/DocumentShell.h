@@ -1,7 +1,13 @@
-// What the document asks of the application around it: the main frame's tools and titles,
-// the active view's page, the dialogs of saving images and the colour-correction bridge. They
-// all live in layers above the document, so the main frame installs one shell; without it
-// nothing is shown, every dialog is cancelled and colour correction is not available.
+// What the document asks of the application around it, split by job so that each part of
+// the application implements only what it owns and each test fakes only what it drives:
+//   CDocViewLink      the document's views: the page shown, the active object;
+//   CDocFrameLink     the main frame: tools, default attributes, titles, the documents and
+//                     templates bars and the templates folder;
+//   CDocDialogs       the questions and dialogs the document asks;
+//   CColorCorrection  the colour-correction bridge.
+// Progress has its own role one layer down (CProgressDisplay in platform/Progress.h).
+// Every role lives in a layer above the document, so the application installs them; without
+// one nothing is shown, every dialog is cancelled and colour correction is not available.
 #pragma once
 
 #include "platform/Geometry.h"
@@ -49,38 +55,50 @@ struct SaveTemplateFileDialog {
 class DOCOPTIONS;
 class CDocument;
 
-class CDocumentShell {
+class CDocViewLink {
 public:
-    virtual ~CDocumentShell() = default;
-
-    virtual void UpdateTools() {}
-    virtual void SetDefaultDrawingAttr() {}
-    virtual void DocumentTitleChanged(CKestraneDoc* /*doc*/) {}
+    virtual ~CDocViewLink() = default;
     // The active child frame's view lets go of its active object.
     virtual void DeactivateActiveObject() {}
     // The page the document's first view shows; 0 without a view.
     virtual int GetActivePage(CKestraneDoc* /*doc*/) { return 0; }
+};
 
+class CDocFrameLink {
+public:
+    virtual ~CDocFrameLink() = default;
+    virtual void UpdateTools() {}
+    virtual void SetDefaultDrawingAttr() {}
+    virtual void DocumentTitleChanged(CKestraneDoc* /*doc*/) {}
+    // The templates folder, and the templates bar, which ignores a file it already lists.
+    virtual CString GetTemplateDir() { return CString(); }
+    virtual void AddTemplate(const CString& /*path*/) {}
+    // The documents bar drops the closed document's tab.
+    virtual void DocumentRemoved(CDocument* /*doc*/) {}
+};
+
+class CDocDialogs {
+public:
+    virtual ~CDocDialogs() = default;
     // False when the user cancelled.
     virtual bool PromptSaveImageFile(SaveImageFileDialog& /*dialog*/) { return false; }
     // The TIFF options: 0 uncompressed, 1 PackBits, -1 cancelled.
     virtual int AskTiffOptions() { return -1; }
     // The JPEG options: the compression level 0 to 9, -1 cancelled.
     virtual int AskJpegOptions() { return -1; }
-
-    // The save-choice dialog of Save as Template: value 0 with the page images, 1 without;
+    // The save-choice dialog of Save as Template (dialogs/WhatSaveDialog.h): value in and out,
     // false for Cancel.
+    enum { SAVE_WITH_IMAGES = 0, SAVE_WITHOUT_IMAGES = 1 };
     virtual bool RunWhatSaveDialog(int& /*value*/) { return false; }
     virtual bool PromptSaveTemplateFile(SaveTemplateFileDialog& /*dialog*/) { return false; }
-    // The templates folder, and the templates bar, which ignores a file it already lists.
-    virtual CString GetTemplateDir() { return CString(); }
-    virtual void AddTemplate(const CString& /*path*/) {}
     // The document-properties sheet with its general page, titled `title`; true after OK,
     // the edited strings then in options.
     virtual bool EditDocProperties(const QString& /*title*/, DOCOPTIONS& /*options*/) { return false; }
-    // The documents bar drops the closed document's tab.
-    virtual void DocumentRemoved(CDocument* /*doc*/) {}
+};
 
+class CColorCorrection {
+public:
+    virtual ~CColorCorrection() = default;
     // The bridge's CorrectBitmap: true when the library reported success, the corrected
     // picture then in result.
     virtual bool CorrectBitmap(const LBitmapBase& /*source*/, LBitmapBase& /*result*/,
@@ -90,7 +108,21 @@ public:
     }
 };
 
-// The installed shell, or one that does nothing.
-CDocumentShell& DocumentShell();
-// Installs a shell (not owned); nullptr goes back to the one that does nothing.
+// The installed roles, or ones that do nothing.
+CDocViewLink& DocViewLink();
+CDocFrameLink& DocFrameLink();
+CDocDialogs& DocDialogs();
+CColorCorrection& ColorCorrection();
+// Each installs one role (not owned); nullptr goes back to the one that does nothing.
+void SetDocViewLink(CDocViewLink* link);
+void SetDocFrameLink(CDocFrameLink* link);
+void SetDocDialogs(CDocDialogs* dialogs);
+void SetColorCorrection(CColorCorrection* bridge);
+
+// All four roles in one object, for an application part that plays every one of them.
+class CDocumentShell : public CDocViewLink, public CDocFrameLink, public CDocDialogs, public CColorCorrection {
+};
+
+// Installs the shell as every role (not owned); nullptr puts every role back to the one that
+// does nothing.
 void SetDocumentShell(CDocumentShell* shell);

@@ -107,16 +107,16 @@ PAGEINFO* CKestraneDoc::GetPageInfo(int page) const
     return page >= 0 && page < m_Pages.size() ? m_Pages[page] : nullptr;
 }
 
-CTranspObjectList* CKestraneDoc::GetObjectsList(int page) const
+const CTranspObjectList* CKestraneDoc::GetObjectsList(int page) const
 {
-    PAGEINFO* info = GetPageInfo(page);
-    return info ? &info->m_ObjectsList : nullptr;
+    const PAGEINFO* info = GetPageInfo(page);
+    return info ? &info->Objects() : nullptr;
 }
 
-QList<CTranspText*>* CKestraneDoc::GetFieldObjectsList(int page) const
+const QList<CTranspText*>* CKestraneDoc::GetFieldObjectsList(int page) const
 {
-    PAGEINFO* info = GetPageInfo(page);
-    return info ? &info->m_FieldObjectsList : nullptr;
+    const PAGEINFO* info = GetPageInfo(page);
+    return info ? &info->FieldObjects() : nullptr;
 }
 
 CEraseList* CKestraneDoc::GetErasedList(int page) const
@@ -127,7 +127,7 @@ CEraseList* CKestraneDoc::GetErasedList(int page) const
 
 bool CKestraneDoc::AreObjectsPresent() const
 {
-    return std::any_of(m_Pages.begin(), m_Pages.end(), [](const PAGEINFO* p) { return !p->m_ObjectsList.isEmpty(); });
+    return std::any_of(m_Pages.begin(), m_Pages.end(), [](const PAGEINFO* p) { return !p->Objects().isEmpty(); });
 }
 
 bool CKestraneDoc::IsEmpty() const { return !IsImageAvailable() && !AreObjectsPresent(); }
@@ -135,40 +135,50 @@ bool CKestraneDoc::IsEmpty() const { return !IsImageAvailable() && !AreObjectsPr
 PAGEINFO* CKestraneDoc::PageForLoadedObject(CTranspBaseClass* object)
 {
     if (m_bMergeMode && !m_bMergePageByPage)
-        object->SetPage(m_bMergeStaging ? 0 : DocumentShell().GetActivePage(this));
+        object->SetPage(m_bMergeStaging ? 0 : DocViewLink().GetActivePage(this));
     return GetPageInfo(object->GetPage());
 }
 
-bool CKestraneDoc::AddObjectToList(CTranspBaseClass* object)
+CTranspBaseClass* CKestraneDoc::AddObjectToList(std::unique_ptr<CTranspBaseClass> object)
 {
     DEF_TRY
-    PAGEINFO* page = object ? PageForLoadedObject(object) : nullptr;
-    if (!page)
-        return false;
-    page->m_ObjectsList.append(object);
-    return true;
+    PAGEINFO* page = object ? PageForLoadedObject(object.get()) : nullptr;
+    return page ? page->AddObject(std::move(object)) : nullptr;
     DEF_CATCH("CKestraneDoc::AddObjectToList")
-    return false;
+    return nullptr;
 }
 
-bool CKestraneDoc::AddFieldObjectToList(CTranspBaseClass* object)
+bool CKestraneDoc::RemoveObject(CTranspBaseClass* object)
 {
     DEF_TRY
-    auto* text = dynamic_cast<CTranspText*>(object);
-    PAGEINFO* page = text ? PageForLoadedObject(text) : nullptr;
-    if (!page)
-        return false;
-    page->m_FieldObjectsList.append(text);
-    return true;
-    DEF_CATCH("CKestraneDoc::AddFieldObjectToList")
+    PAGEINFO* page = object ? GetPageInfo(object->GetPage()) : nullptr;
+    return page && page->RemoveObject(object);
+    DEF_CATCH("CKestraneDoc::RemoveObject")
     return false;
 }
 
 void CKestraneDoc::UpdateAllObjectsPageNumbers()
 {
     for (int i = 0; i < m_Pages.size(); ++i)
-        for (CTranspBaseClass* object : m_Pages[i]->m_ObjectsList)
+        for (CTranspBaseClass* object : m_Pages[i]->Objects())
             object->SetPage(i);
+}
+
+bool CKestraneDoc::MovePage(int from, int to)
+{
+    DEF_TRY
+    if (!GetPageInfo(from) || !GetPageInfo(to))
+        return false;
+    if (from == to)
+        return true;
+    m_Pages.move(from, to);
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i)
+        m_Pages[i]->SetImageModified(true);
+    SetModifiedFlag(true);
+    UpdateAllObjectsPageNumbers();
+    return true;
+    DEF_CATCH("CKestraneDoc::MovePage")
+    return false;
 }
 
 bool CKestraneDoc::DeletePage(int page)
@@ -176,7 +186,7 @@ bool CKestraneDoc::DeletePage(int page)
     DEF_TRY
     if (!GetPageInfo(page) || m_Pages.size() <= 1)
         return false;
-    DestroyPage(m_Pages.takeAt(page));
+    delete m_Pages.takeAt(page);
     m_nPageCount = int(m_Pages.size());
     for (PAGEINFO* p : std::as_const(m_Pages))
         p->SetImageModified(true);
@@ -195,22 +205,8 @@ void CKestraneDoc::DeleteAllObjectsAndPages()
 {
     const QList<PAGEINFO*> pages = std::exchange(m_Pages, {});
     m_nPageCount = 0;
-    for (PAGEINFO* page : pages)
-        DestroyPage(page);
-}
-
-void CKestraneDoc::DestroyPage(PAGEINFO* page)
-{
-    if (m_pNewTextBox && page->m_ObjectsList.contains(m_pNewTextBox))
-        m_pNewTextBox = nullptr;
-    delete page;
-}
-
-void CKestraneDoc::DestroyObject(CTranspBaseClass* object)
-{
-    if (object == m_pNewTextBox)
-        m_pNewTextBox = nullptr;
-    delete object;
+    // Each page's objects go through the page's own removal, which forgets the new text box.
+    qDeleteAll(pages);
 }
 
 CViewHost* CKestraneDoc::GetFirstView() const
@@ -239,8 +235,7 @@ CString CKestraneDoc::GetUniqueObjectName(CTranspBaseClass* object, bool unique)
         return name;
     auto taken = [this](const CString& candidate) {
         return std::any_of(m_Pages.begin(), m_Pages.end(), [&](const PAGEINFO* page) {
-            return std::any_of(page->m_ObjectsList.begin(), page->m_ObjectsList.end(),
-                               [&](CTranspBaseClass* o) { return o->GetObjectName() == candidate; });
+            return page->FindObject(candidate) != nullptr;
         });
     };
     while (taken(name))
@@ -277,13 +272,13 @@ void CKestraneDoc::SetPathName(const CString& path, bool addToRecent)
         CDocument::SetPathName(path, addToRecent);
     else if (HasExtension(path, IDS_TEMPLATE_EXT))
         CDocument::SetPathName(path, false);
-    DocumentShell().DocumentTitleChanged(this);
+    DocFrameLink().DocumentTitleChanged(this);
     DEF_CATCH("CKestraneDoc::SetPathName")
 }
 
-void CKestraneDoc::ProgramModeChanged() { UpdateAllViews(nullptr, HINT_PROGRAM_MODE_CHANGED); }
+void CKestraneDoc::ProgramModeChanged() { UpdateAllViews(nullptr, {DocChangeKind::ProgramMode}); }
 
-void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, HINT_PRINTER_SETTINGS_CHANGED); }
+void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, {DocChangeKind::PrinterSettings}); }
 
 // ---------------------------------------------------------------------------------------
 // Filling a document
@@ -291,9 +286,9 @@ void CKestraneDoc::UpdatePrinterSettings() { UpdateAllViews(nullptr, HINT_PRINTE
 bool CKestraneDoc::OnNewDocument()
 {
     DEF_TRY
-    CDocumentShell& shell = DocumentShell();
-    shell.UpdateTools();
-    shell.DeactivateActiveObject();
+    CDocFrameLink& frame = DocFrameLink();
+    frame.UpdateTools();
+    DocViewLink().DeactivateActiveObject();
     const NewDocRequest& request = GetNewDocRequest();
     if (request.title && !request.title->isEmpty())
         SetTitle(*request.title);
@@ -301,7 +296,7 @@ bool CKestraneDoc::OnNewDocument()
     case NEWDOC_EMPTY:
         m_bAutoCreated = request.autoCreated;
         UpdatePrinterSettings();
-        shell.SetDefaultDrawingAttr();
+        frame.SetDefaultDrawingAttr();
         return true;
     case NEWDOC_TEMPLATE:
         if (!OnOpenDocument(request.templatePath))
@@ -336,7 +331,7 @@ bool CKestraneDoc::OnNewDocument()
         return false;
     }
     UpdateTitle();
-    shell.SetDefaultDrawingAttr();
+    frame.SetDefaultDrawingAttr();
     return true;
     DEF_CATCH("CKestraneDoc::OnNewDocument")
     return false;
@@ -390,7 +385,7 @@ void CKestraneDoc::MergeToDoc(const CString& path)
         // size to its own value, and the objects are drawn at the document's.
         CTranspBaseClass::SetTextunitSize(m_dScale);
         for (PAGEINFO* page : std::as_const(m_Pages))
-            for (CTranspBaseClass* object : page->m_ObjectsList)
+            for (CTranspBaseClass* object : page->Objects())
                 object->SetParentView(view);
     }
     UpdateAllViews(nullptr);

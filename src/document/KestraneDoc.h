@@ -1,11 +1,14 @@
 // The document: one open form with its pages. It fills itself from the application's pending
 // new-document request, keeps the pages' images with their undo and caches, the records of
 // the form's fields and the exchange of values between the current record and the objects.
-// Its views hear of changes only through the framework document's listeners.
+// Its views and bars hear of changes only through the framework document's listeners, told
+// what kind of change on which page (DocChange).
 #pragma once
 
 #include "document/DocFileFormat.h"
 #include "platform/CommandIds.h"
+#include "document/DocFileReader.h"
+#include "document/DocFileWriter.h"
 #include "platform/FrameworkDocument.h"
 #include "platform/Geometry.h"
 #include "document/PageInfo.h"
@@ -16,18 +19,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CTranspBaseClass;
 class CTranspText;
 class CViewHost;
 class LBitmapBase;
 class LBitmapList;
-
-// The hints the document gives its views with UpdateAllViews (0: everything changed).
-enum : std::intptr_t {
-    HINT_PROGRAM_MODE_CHANGED = 1,
-    HINT_PRINTER_SETTINGS_CHANGED = 2,
-};
 
 // The kinds that name objects, in the order of the name counters.
 enum ObjectNameKind : int {
@@ -41,8 +39,9 @@ enum ObjectNameKind : int {
     NAME_RECTANGLE,
     NAME_KIND_COUNT
 };
+static_assert(int(NAME_KIND_COUNT) == int(DOCFILE_NAME_COUNTERS), "the file holds one name counter per named kind");
 
-class CKestraneDoc : public CDocument {
+class CKestraneDoc : public CDocument, private CDocFileBuilder, private CDocFileContent {
 public:
     CKestraneDoc();
     ~CKestraneDoc() override;
@@ -51,18 +50,26 @@ public:
     // false, and the other per-page operations do nothing for it.
     int GetPageCount() const { return m_nPageCount; }
     PAGEINFO* GetPageInfo(int page) const;
-    CTranspObjectList* GetObjectsList(int page) const;
-    QList<CTranspText*>* GetFieldObjectsList(int page) const;
+    // Read only: a page's objects change through its own methods (PAGEINFO::AddObject ...).
+    const CTranspObjectList* GetObjectsList(int page) const;
+    const QList<CTranspText*>* GetFieldObjectsList(int page) const;
     CEraseList* GetErasedList(int page) const;
     bool AreObjectsPresent() const;
     // No page has an image and no page holds an object.
     bool IsEmpty() const;
     // For the file readers: onto the page the object's page index names (during a merge onto
-    // the current page, the view's page). False when there is no such page; the reader then
-    // destroys the object.
-    bool AddObjectToList(CTranspBaseClass* object);
-    bool AddFieldObjectToList(CTranspBaseClass* object);
+    // the current page, the view's page), a form field also onto the field-object list.
+    // Null, with the object destroyed, when there is no such page.
+    CTranspBaseClass* AddObjectToList(std::unique_ptr<CTranspBaseClass> object);
+    // Deletes an object of the page its page index names, as PAGEINFO::RemoveObject does;
+    // false when that page does not hold it.
+    bool RemoveObject(CTranspBaseClass* object);
     void UpdateAllObjectsPageNumbers();
+    // Moves the page at `from` to index `to` (the page commands' move left and right): the
+    // pages that changed place have their images marked modified, so that they are written
+    // again, the objects get their new page indexes and the document is modified. False for
+    // an index naming no page.
+    bool MovePage(int from, int to);
     // Refused for the only page and for an index naming no page. The caller fixes the page
     // indexes of later pages' objects (UpdateAllObjectsPageNumbers).
     bool DeletePage(int page);
@@ -186,8 +193,15 @@ public:
     // ---- The document file (DocFile*.cpp). Reading refuses damage with a message and an
     // archive exception; a merge reads into a staging document and changes this one only when
     // the whole file was read. Writing throws on any failure so that the framework's save
-    // keeps the old file.
+    // keeps the old file. The file's kind comes from the archive's file name.
     void Serialize(CArchive& archive) override;
+    // Reads a document or template from any byte stream (a file's or a buffer's), merging it
+    // when the source says so, and shows nothing of the reader's: a refusal comes back with
+    // its text, damage of the stream as the archive's exception.
+    DocFileResult ReadDocFile(CArchive& archive, const DocFileSource& source);
+    // Writes the document onto any byte stream as that kind of file (a template for a
+    // template file); throws on any failure and shows nothing.
+    void WriteDocFile(CArchive& archive, docfile::Kind kind);
     void StoringSerialize(CArchive& archive);
     void LoadingSerialize(CArchive& archive);
     void SerializeImage(CArchive& archive);
@@ -229,27 +243,34 @@ public:
     void OnUpdateDBDeleteRecord(CCmdUI* ui);
 
 private:
-    struct FileHeader;
-    struct LoadState;
-    // Everything after the header of a file being opened, or of a merge into the staging
-    // document: the steps up to the repairs that need only this document.
-    void LoadBody(CArchive& archive, const FileHeader& header, LoadState& state);
-    void LoadBlocks(CArchive& archive, LoadState& state);
-    void LoadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, LoadState& state);
-    void LoadingSerialize2(CArchive& archive, const FileHeader& header, LoadState& state);
+    // The builder the file reader fills (DocFileLoad.cpp); PageCount and Page also serve the
+    // writer.
+    void SetFileValues(double scale, CPoint printOffset, bool fromVirtualPrinter) override;
+    void SetStoredCurrentRecord(std::int32_t record) override;
+    std::array<std::int32_t, DOCFILE_NAME_COUNTERS>& NameCounters() override;
+    DOCOPTIONS& DocOptions() override;
+    int PageCount() const override;
+    PAGEINFO* Page(int page) override;
+    void AppendNewPage() override;
+    CTranspBaseClass* AddLoadedObject(std::unique_ptr<CTranspBaseClass> object) override;
+    CString NextObjectName(CTranspBaseClass* object) override;
+    CPoint PageResolution(int page) const override;
+    bool OpenSourceImage(const CString& path) override;
+    void SetSourceImageFromFile(const CString& path) override;
+    CString SourceImagePath() const override;
+    // What the file writer reads (DocFileSave.cpp).
+    Values FileValues() const override;
+    void StoreFieldValues() override;
+    CTranspText* PendingTextBox() const override;
+    bool FieldNeverFilled(CTranspBaseClass* object) override;
+
     // The repairs and the field exchange that end every load, on the document that keeps
     // the result.
-    void FinishLoad(const LoadState& state);
-    void CommitMerge(CKestraneDoc& staging, const LoadState& state);
-    void WritePageBlocks(CArchive& archive, int page);
-    void LoadImageBlock(CArchive& archive);
+    void FinishLoad(const CDocFileReader::State& state);
+    void CommitMerge(CKestraneDoc& staging, const CDocFileReader::State& state);
     PAGEINFO* NewPage();
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
-    // Destroys a page the document has let go of, forgetting the new text box when it was
-    // on that page.
-    void DestroyPage(PAGEINFO* page);
-    void DestroyObject(CTranspBaseClass* object);
     // The frame every page-image operation shares: the page must have an image; `change`
     // runs on the page image with progress on and answers an imaging code.
     template <typename Change> bool ChangePageImage(int page, unsigned failureText, Change change);
@@ -279,9 +300,5 @@ private:
     bool m_bSourcePathFromFile = false;
     // A staging document of a merge: nothing outside it is opened, shown or changed.
     bool m_bMergeStaging = false;
-    // What the last image block read: how many pages got their position (and, from block
-    // version 2 on, their image), and a version 1 block's source image path.
-    int m_nLoadedImagePages = 0;
-    int m_nLoadedImageVersion = 0;
     DOCOPTIONS m_DocOptions;
 };

@@ -15,5 +15,5 @@ void CMyDocTemplate::AddDocument(CDocument* doc) { CDocTemplate::AddDocument(doc
 void CMyDocTemplate::RemoveDocument(CDocument* doc)
 {
     CDocTemplate::RemoveDocument(doc);
-    DocumentShell().DocumentRemoved(doc);
+    DocFrameLink().DocumentRemoved(doc);
 }

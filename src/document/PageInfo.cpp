@@ -7,11 +7,16 @@
 #include "platform/StringIds.h"
 #include "objects/TranspBaseClass.h"
 #include "platform/UserFolders.h"
+#include "document/KestraneDoc.h"
+#include "objects/TranspCheckMark.h"
+#include "objects/TranspText.h"
 
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr qint64 kCountSize = 4;
@@ -22,7 +27,140 @@ PAGEINFO::PAGEINFO(CKestraneDoc* doc) : m_pDoc(doc) {}
 PAGEINFO::~PAGEINFO()
 {
     DeleteCacheFile();
-    qDeleteAll(m_ObjectsList);
+    RemoveAllObjects();
+}
+
+// ---------------------------------------------------------------------------------------
+// Objects
+
+qsizetype CTranspObjectList::indexOf(const CTranspBaseClass* object) const
+{
+    const auto at = std::find_if(m_items.begin(), m_items.end(), [object](const auto& o) { return o.get() == object; });
+    return at == m_items.end() ? -1 : qsizetype(at - m_items.begin());
+}
+
+QList<CTranspBaseClass*> CTranspObjectList::ToList() const { return QList<CTranspBaseClass*>(begin(), end()); }
+
+bool PAGEINFO::IsRecordObject(const CTranspBaseClass* object)
+{
+    return dynamic_cast<const CTranspText*>(object) || dynamic_cast<const CTranspCheckMark*>(object);
+}
+
+int PAGEINFO::FieldIndexAt(qsizetype position) const
+{
+    const auto end = m_ObjectsList.begin() + std::clamp<qsizetype>(position, 0, m_ObjectsList.size());
+    return int(std::count_if(m_ObjectsList.begin(), end, IsRecordObject));
+}
+
+void PAGEINFO::UpdateFieldObjects()
+{
+    m_FieldObjectsList.clear();
+    for (CTranspBaseClass* object : m_ObjectsList) {
+        auto* text = dynamic_cast<CTranspText*>(object);
+        if (text && text->IsFieldObject())
+            m_FieldObjectsList.append(text);
+    }
+}
+
+CTranspBaseClass* PAGEINFO::AddObject(std::unique_ptr<CTranspBaseClass> object)
+{
+    return InsertObject(m_ObjectsList.size(), std::move(object));
+}
+
+CTranspBaseClass* PAGEINFO::InsertObject(qsizetype position, std::unique_ptr<CTranspBaseClass> object)
+{
+    if (!object)
+        return nullptr;
+    CTranspBaseClass* added = object.get();
+    auto& items = m_ObjectsList.m_items;
+    const qsizetype at = std::clamp<qsizetype>(position, 0, m_ObjectsList.size());
+    items.insert(items.begin() + at, std::move(object));
+    auto* text = dynamic_cast<CTranspText*>(added);
+    if (text && text->IsFieldObject()) {
+        if (at == m_ObjectsList.size() - 1)
+            m_FieldObjectsList.append(text);
+        else
+            UpdateFieldObjects();
+    }
+    return added;
+}
+
+std::unique_ptr<CTranspBaseClass> PAGEINFO::TakeObject(CTranspBaseClass* object)
+{
+    const qsizetype position = m_ObjectsList.indexOf(object);
+    if (position < 0)
+        return nullptr;
+    auto& items = m_ObjectsList.m_items;
+    std::unique_ptr<CTranspBaseClass> taken = std::move(items[size_t(position)]);
+    items.erase(items.begin() + position);
+    m_FieldObjectsList.removeIf([object](CTranspText* text) { return static_cast<CTranspBaseClass*>(text) == object; });
+    return taken;
+}
+
+void PAGEINFO::RemoveAt(qsizetype position, int field)
+{
+    CTranspBaseClass* object = m_ObjectsList.at(position);
+    if (field >= 0 && IsRecordObject(object))
+        m_DBTable.RemoveField(field);
+    if (m_pDoc && m_pDoc->GetNewTextBox() == object)
+        m_pDoc->SetNewTextBox(nullptr);
+    TakeObject(object);
+}
+
+bool PAGEINFO::RemoveObject(CTranspBaseClass* object)
+{
+    const qsizetype position = m_ObjectsList.indexOf(object);
+    if (position < 0)
+        return false;
+    RemoveAt(position, FieldIndexAt(position));
+    return true;
+}
+
+void PAGEINFO::RemoveAllObjects()
+{
+    // The objects' fields are the table's first ones; taking them in one go spares a
+    // relayout of every record per field.
+    const int fields = FieldIndexAt(m_ObjectsList.size());
+    if (fields >= m_DBTable.GetFieldCount())
+        m_DBTable.RemoveAllFields();
+    else
+        for (int f = fields - 1; f >= 0; --f)
+            m_DBTable.RemoveField(f);
+    for (qsizetype position = m_ObjectsList.size() - 1; position >= 0; --position)
+        RemoveAt(position, -1);
+}
+
+bool PAGEINFO::MoveObject(qsizetype from, qsizetype to)
+{
+    const qsizetype count = m_ObjectsList.size();
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return false;
+    const int oldField = FieldIndexAt(from);
+    auto& items = m_ObjectsList.m_items;
+    std::unique_ptr<CTranspBaseClass> moving = std::move(items[size_t(from)]);
+    items.erase(items.begin() + from);
+    items.insert(items.begin() + to, std::move(moving));
+    UpdateFieldObjects();
+    const int newField = FieldIndexAt(to);
+    if (!IsRecordObject(m_ObjectsList.at(to)) || oldField == newField || oldField >= m_DBTable.GetFieldCount())
+        return true;
+    // The field and its values go where the object's field now is.
+    const CString name = m_DBTable.GetFieldName(oldField);
+    std::vector<CVariant> values;
+    for (int r = 0; r < m_DBTable.GetRecordCount(); ++r)
+        values.push_back(m_DBTable.GetFieldValue(r, oldField));
+    m_DBTable.RemoveField(oldField);
+    const int at = m_DBTable.InsertField(newField, name.constData());
+    for (int r = 0; r < int(values.size()); ++r)
+        m_DBTable.SetFieldValue(r, at, values[size_t(r)]);
+    return true;
+}
+
+CTranspBaseClass* PAGEINFO::FindObject(const CString& name) const
+{
+    const auto at = std::find_if(m_ObjectsList.begin(), m_ObjectsList.end(),
+                                 [&name](CTranspBaseClass* o) { return o->GetObjectName() == name; });
+    return at == m_ObjectsList.end() ? nullptr : *at;
 }
 
 bool PAGEINFO::CreateCacheFile(QFile& file, QIODevice::OpenMode mode)

@@ -4,6 +4,7 @@
 
 #include "dbimport/DynTable.h"
 #include "objects/EraseList.h"
+#include "objects/TranspBaseClass.h"
 #include "platform/Geometry.h"
 #include "imaging/LMyBitmap.h"
 #include "platform/WinTypes.h"
@@ -12,15 +13,71 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 class CArchive;
 class CKestraneDoc;
-class CTranspBaseClass;
 class CTranspText;
 
-using CTranspObjectList = QList<CTranspBaseClass*>;
+// A page's objects, owned, read like a list of pointers. New objects go to the tail; drawing
+// and hit tests run from the tail, so the head is on top. Only the page changes it, so that
+// the field-object list and the record table stay in step with it.
+class CTranspObjectList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = CTranspBaseClass*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = CTranspBaseClass*;
+
+        const_iterator() = default;
+        CTranspBaseClass* operator*() const { return m_at->get(); }
+        CTranspBaseClass* operator[](difference_type n) const { return m_at[n].get(); }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++m_at; return was; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { const_iterator was = *this; --m_at; return was; }
+        const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
+        const_iterator& operator-=(difference_type n) { m_at -= n; return *this; }
+        friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+        friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+        friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.m_at - b.m_at; }
+        friend auto operator<=>(const const_iterator&, const const_iterator&) = default;
+
+    private:
+        friend class CTranspObjectList;
+        using Base = std::vector<std::unique_ptr<CTranspBaseClass>>::const_iterator;
+        explicit const_iterator(Base at) : m_at(at) {}
+        Base m_at;
+    };
+    using iterator = const_iterator;
+
+    qsizetype size() const { return qsizetype(m_items.size()); }
+    bool isEmpty() const { return m_items.empty(); }
+    CTranspBaseClass* at(qsizetype i) const { return m_items[size_t(i)].get(); }
+    CTranspBaseClass* operator[](qsizetype i) const { return at(i); }
+    CTranspBaseClass* first() const { return m_items.front().get(); }
+    CTranspBaseClass* last() const { return m_items.back().get(); }
+    // -1 when the list does not hold the object.
+    qsizetype indexOf(const CTranspBaseClass* object) const;
+    bool contains(const CTranspBaseClass* object) const { return indexOf(object) >= 0; }
+    const_iterator begin() const { return const_iterator(m_items.begin()); }
+    const_iterator end() const { return const_iterator(m_items.end()); }
+    // The pointers in list order, for comparing and for walking while the list changes.
+    QList<CTranspBaseClass*> ToList() const;
+
+private:
+    friend class PAGEINFO;
+    std::vector<std::unique_ptr<CTranspBaseClass>> m_items;
+};
 
 class PAGEINFO {
 public:
@@ -30,15 +87,41 @@ public:
     PAGEINFO(const PAGEINFO&) = delete;
     PAGEINFO& operator=(const PAGEINFO&) = delete;
 
-    // New objects go to the tail; drawing and hit tests run from the tail, so the head is on
-    // top. Owning.
-    CTranspObjectList m_ObjectsList;
+    // ---- Objects. The page keeps its field-object list (the text boxes that are form
+    // fields, in object-list order) in step with every change of the object list. Adding an
+    // object leaves its record field to the caller, who knows whether its values come with
+    // it; removing one always removes its field.
+    const CTranspObjectList& Objects() const { return m_ObjectsList; }
+    const QList<CTranspText*>& FieldObjects() const { return m_FieldObjectsList; }
+    // Onto the tail; answers the object.
+    CTranspBaseClass* AddObject(std::unique_ptr<CTranspBaseClass> object);
+    // Before the object at `position` (past the tail: onto the tail).
+    CTranspBaseClass* InsertObject(qsizetype position, std::unique_ptr<CTranspBaseClass> object);
+    // Out of the page, still alive: the object and the field lists let go of it; its record
+    // field stays in the table for the caller to carry along or remove. Null when the page
+    // does not hold it.
+    std::unique_ptr<CTranspBaseClass> TakeObject(CTranspBaseClass* object);
+    // Every deletion of an object goes here: its record field (a text box's or check mark's)
+    // leaves the table, the object leaves both lists, the document forgets it as its pending
+    // new text box, and it is destroyed. False when the page does not hold it.
+    bool RemoveObject(CTranspBaseClass* object);
+    // Every object, each as RemoveObject does.
+    void RemoveAllObjects();
+    // Moves the object at `from` to index `to` of the list, with its record field.
+    bool MoveObject(qsizetype from, qsizetype to);
+    // The first object of that name; null when there is none.
+    CTranspBaseClass* FindObject(const CString& name) const;
+    // Builds the field-object list again, for a text box that became or stopped being a field.
+    void UpdateFieldObjects();
+    // The record field of the object at that position: the text boxes and check marks before
+    // it.
+    int FieldIndexAt(qsizetype position) const;
+    static bool IsRecordObject(const CTranspBaseClass* object);
+
     LMyBitmap m_Bitmap;
     LMyBitmap m_UndoBitmap;
     CPoint m_ImagePos;       // text units
     CPoint m_UndoImagePos;
-    // The text boxes that are form fields, in object-list order; not owning.
-    QList<CTranspText*> m_FieldObjectsList;
     CEraseList m_EraseList;
     // One field per text box and check mark, one row per record.
     CDynTable m_DBTable;
@@ -76,6 +159,12 @@ public:
     bool CopyPage(PAGEINFO* source, CKestraneDoc* doc, int page);
 
 private:
+    void RemoveAt(qsizetype position, int field);
+
+    CTranspObjectList m_ObjectsList;
+    // Not owning.
+    QList<CTranspText*> m_FieldObjectsList;
+
     // Replaces the cache's content by what `write` stores; the cache is valid only when all
     // of it was written.
     bool WriteCache(const std::function<void(CArchive&)>& write);

@@ -83,12 +83,12 @@ void CDocument::AddView(CDocumentListener* view)
 
 void CDocument::RemoveView(CDocumentListener* view) { m_views.removeAll(view); }
 
-void CDocument::UpdateAllViews(CDocumentListener* sender, std::intptr_t hint, void* hintObject)
+void CDocument::UpdateAllViews(CDocumentListener* sender, const DocChange& change)
 {
     const QList<CDocumentListener*> views = m_views;
     for (CDocumentListener* view : views)
         if (view != sender && m_views.contains(view))
-            view->OnUpdate(sender, hint, hintObject);
+            view->OnUpdate(sender, change);
 }
 
 bool CDocument::OnNewDocument()

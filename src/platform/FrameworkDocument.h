@@ -19,6 +19,24 @@
 class CArchive;
 class CDocTemplate;
 class CDocument;
+// A form object: defined by the layers above; a notice only carries it.
+class CTranspBaseClass;
+
+// What changed in a document, for the views and bars that show it.
+enum class DocChangeKind {
+    Everything,         // redraw and re-read all of it
+    ProgramMode,        // the current tool changed: cursors, handles, the active object
+    PrinterSettings,    // the printer's page and margins changed
+    Records,            // another record is shown, or records were added or removed
+    PageImages,         // page images were replaced (page -1: every page)
+};
+
+struct DocChange {
+    DocChangeKind kind = DocChangeKind::Everything;
+    int page = -1;                          // -1: every page
+    CTranspBaseClass* object = nullptr;     // null: not about one object
+    friend bool operator==(const DocChange&, const DocChange&) = default;
+};
 
 // What a view (or anything else showing a document) is told. Listeners are not owned; one
 // that goes away removes itself first.
@@ -26,8 +44,8 @@ class CDocumentListener {
 public:
     virtual ~CDocumentListener() = default;
     // The document changed. `sender` is the listener that made the change, which is not
-    // told; hint and hintObject say what changed (0 and null: everything).
-    virtual void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) = 0;
+    // told.
+    virtual void OnUpdate(CDocumentListener* sender, const DocChange& change) = 0;
     // The title changed: frames and tabs show it.
     virtual void OnTitleChanged(CDocument* /*doc*/) {}
     // The document is closing: the listener lets go of it (RemoveView) and its frame closes.
@@ -60,7 +78,7 @@ public:
     void RemoveView(CDocumentListener* view);
     const QList<CDocumentListener*>& GetViews() const { return m_views; }
     // Tells every view but the sender; views may come and go while they are told.
-    void UpdateAllViews(CDocumentListener* sender, std::intptr_t hint = 0, void* hintObject = nullptr);
+    void UpdateAllViews(CDocumentListener* sender, const DocChange& change = {});
 
     // A new document: empties it and clears the modified flag.
     virtual bool OnNewDocument();

@@ -64,4 +64,9 @@ enum : unsigned {
     IDS_TEMPLATES_BAR = 61567,
     IDS_MULTIPAGE_BAR = 61568,
     IDS_DATABASE_BAR = 61573,
+
+    // The template-save choice dialog.
+    IDS_WHAT_SAVE_TITLE = 2940,
+    IDS_WHAT_SAVE_WITH_IMAGES = 2941,
+    IDS_WHAT_SAVE_WITHOUT_IMAGES = 2942,
 };

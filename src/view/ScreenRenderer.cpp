@@ -319,12 +319,13 @@ void DrawScreen(CDC& dc, const CRect& paint, ScreenPaint& in)
 
     // The object added last lies at the bottom; the list's head is painted last, on top.
     if (in.objects) {
-        for (auto it = in.objects->crbegin(); it != in.objects->crend(); ++it) {
+        for (qsizetype i = in.objects->size() - 1; i >= 0; --i) {
+            CTranspBaseClass* object = in.objects->at(i);
             CRect r;
-            (*it)->GetRepaintRect(&r);
+            object->GetRepaintRect(&r);
             r.NormalizeRect();
             if (CRect().IntersectRect(r, p))
-                (*it)->DrawScreen(&dc, false, nullptr);
+                object->DrawScreen(&dc, false, nullptr);
         }
     }
 

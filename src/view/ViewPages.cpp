@@ -28,9 +28,9 @@ const std::vector<_ERASERECT>* CViewPages::Erased(int page) const
     return list ? &list->Entries() : nullptr;
 }
 
-CTranspObjectList* CViewPages::Objects(int page) const { return m_doc ? m_doc->GetObjectsList(page) : nullptr; }
+const CTranspObjectList* CViewPages::Objects(int page) const { return m_doc ? m_doc->GetObjectsList(page) : nullptr; }
 
-QList<CTranspText*>* CViewPages::Fields(int page) const
+const QList<CTranspText*>* CViewPages::Fields(int page) const
 {
     return m_doc ? m_doc->GetFieldObjectsList(page) : nullptr;
 }

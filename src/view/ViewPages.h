@@ -32,8 +32,8 @@ public:
     // Inches per text unit.
     double Scale() const;
     const std::vector<_ERASERECT>* Erased(int page) const;
-    CTranspObjectList* Objects(int page) const;
-    QList<CTranspText*>* Fields(int page) const;
+    const CTranspObjectList* Objects(int page) const;
+    const QList<CTranspText*>* Fields(int page) const;
 
 private:
     CKestraneDoc* m_doc;

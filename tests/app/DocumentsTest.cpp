@@ -243,7 +243,7 @@ TEST_F(DocumentsTest, SaveDialogsGoThroughTheUiServiceAndKeepTheFolder)
     image.fileName = "page1.png";
     testenv::Ui().Clear();
     testenv::Ui().QueueFile(testenv::Root() + QStringLiteral("/images/out.png"));
-    ASSERT_TRUE(DocumentShell().PromptSaveImageFile(image));
+    ASSERT_TRUE(DocDialogs().PromptSaveImageFile(image));
     EXPECT_EQ(testenv::Ui().FileDialogs()[0].initialDir, testenv::Root());
     EXPECT_EQ(testenv::Ui().FileDialogs()[0].fileName, QStringLiteral("page1.png"));
     EXPECT_EQ(QString::fromUtf8(image.fileName), testenv::Root() + QStringLiteral("/images/out.png"));
@@ -252,6 +252,6 @@ TEST_F(DocumentsTest, SaveDialogsGoThroughTheUiServiceAndKeepTheFolder)
     // Cancel leaves the folder and the proposal as they were.
     SaveImageFileDialog cancelled;
     cancelled.fileName = "keep.png";
-    EXPECT_FALSE(DocumentShell().PromptSaveImageFile(cancelled));
+    EXPECT_FALSE(DocDialogs().PromptSaveImageFile(cancelled));
     EXPECT_EQ(cancelled.fileName, CString("keep.png"));
 }

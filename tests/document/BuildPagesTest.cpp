@@ -131,7 +131,7 @@ struct Sources {
         const LMyBitmap scan = PatternBitmap(20, 20, 100);
         threeRecords.CreateFromBitmap(&scan, 500, 700);
         AddText(threeRecords, 0, "three");
-        threeRecords.GetObjectsList(0)->append(new CTranspCircle(nullptr, 50, 50, 10, 0, 1, 0));
+        threeRecords.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(new CTranspCircle(nullptr, 50, 50, 10, 0, 1, 0)));
         threeRecords.AddRecord();
         threeRecords.AddRecord();
         CDynTable& t3 = threeRecords.GetPageInfo(0)->m_DBTable;
@@ -194,7 +194,7 @@ TEST(BuildPages, PicturesAreCopiedWithTheirPixelsAndNamedAsImages)
     const LMyBitmap pixels = PatternBitmap(12, 8, 100);
     auto* picture = new CTranspImage(nullptr, 0);
     ASSERT_TRUE(picture->CreateDib(pixels.ConvertToDIB(), 1000, 2000));
-    source.GetObjectsList(0)->append(picture);
+    source.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(picture));
 
     CKestraneDoc doc;
     ASSERT_TRUE(doc.CreateFromPagesList({source.GetPageInfo(0)}));

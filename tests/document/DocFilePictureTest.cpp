@@ -48,7 +48,7 @@ CMemBlock PictureObData(const CRect& rect)
 template <typename T> T* Put(CKestraneDoc& doc, T* object, const char* name, bool field = false)
 {
     object->SetObjectName(name);
-    doc.GetObjectsList(0)->append(object);
+    doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(object));
     if (field)
         doc.AddDBField(object, 0);
     return object;

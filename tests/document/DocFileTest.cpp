@@ -48,10 +48,21 @@ QList<unsigned> BoxIds()
     return ids;
 }
 
-class TemplateShell final : public CDocumentShell {
+// Each role installed on its own, as an application whose parts play different roles would.
+class TemplateShell final : public CDocViewLink, public CDocFrameLink, public CDocDialogs {
 public:
-    TemplateShell() { SetDocumentShell(this); }
-    ~TemplateShell() override { SetDocumentShell(nullptr); }
+    TemplateShell()
+    {
+        SetDocViewLink(this);
+        SetDocFrameLink(this);
+        SetDocDialogs(this);
+    }
+    ~TemplateShell() override
+    {
+        SetDocViewLink(nullptr);
+        SetDocFrameLink(nullptr);
+        SetDocDialogs(nullptr);
+    }
     QString path;
     int choice = 0;
     bool cancelChoice = false;
@@ -80,7 +91,7 @@ void FillDocument(CKestraneDoc& doc)
     AddCheck(doc, 0, true);
     const CRect box(10, 20, 3000, 4000);
     auto place = [&](CTranspBaseClass* o) {
-        doc.GetObjectsList(0)->append(o);
+        doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(o));
         o->SetObjectName(doc.GetUniqueObjectName(o, true).constData());
     };
     place(new CTranspRectangle(nullptr, &box, RGB(1, 2, 3), 2, 0));
@@ -238,7 +249,7 @@ TEST(DocFile, FailedSavesKeepTheOldFilePathAndFlag)
 
     // The writing fails part-way, as on a full disk.
     const CRect box(0, 0, 10, 10);
-    doc.GetObjectsList(0)->append(new FailingRectangle(&box));
+    doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(new FailingRectangle(&box)));
     const bool saved1 = doc.DoSave(target.toUtf8());
     EXPECT_FALSE(saved1);
     EXPECT_EQ(testenv::ReadFile(target), old);
@@ -571,7 +582,7 @@ class HostView final : public FakeHost, public CDocumentListener {
 public:
     explicit HostView(CDocument& doc) : m_doc(doc) { doc.AddView(this); }
     ~HostView() override { m_doc.RemoveView(this); }
-    void OnUpdate(CDocumentListener*, std::intptr_t, void*) override {}
+    void OnUpdate(CDocumentListener*, const DocChange&) override {}
 
 private:
     CDocument& m_doc;
@@ -604,7 +615,7 @@ TEST(DocFile, TextFieldsComeBackAsTextFieldsWithEveryFieldsValues)
     const TEXTSTYLE style = DefaultTextStyle();
     auto* field = new CTranspTextField(nullptr, 2000, 3000, &style, "in the field", 0, true);
     field->SetTextStyle(&style, false);
-    doc.GetObjectsList(0)->append(static_cast<CTranspText*>(field));
+    doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(static_cast<CTranspText*>(field)));
     field->SetObjectName(doc.GetUniqueObjectName(static_cast<CTranspText*>(field), true).constData());
     doc.AddDBField(static_cast<CTranspText*>(field), 0);
     AddCheck(doc, 0, true);

@@ -76,7 +76,7 @@ namespace {
 template <typename T> T* Place(CKestraneDoc& doc, int page, T* object, bool field)
 {
     object->SetObjectName(doc.GetUniqueObjectName(object, true).constData());
-    doc.GetObjectsList(page)->append(object);
+    doc.GetPageInfo(page)->AddObject(std::unique_ptr<CTranspBaseClass>(object));
     if (field)
         doc.AddDBField(object, page);
     return object;
@@ -116,7 +116,6 @@ CTranspText* AddFieldText(CKestraneDoc& doc, int page)
     field->Serialize(load);
     EXPECT_TRUE(field->IsFieldObject());
     Place(doc, page, field, true);
-    doc.GetFieldObjectsList(page)->append(field);
     return field;
 }
 

@@ -76,9 +76,9 @@ class RecordingView final : public CDocumentListener {
 public:
     explicit RecordingView(CDocument& doc) : m_doc(doc) { doc.AddView(this); }
     ~RecordingView() override { m_doc.RemoveView(this); }
-    void OnUpdate(CDocumentListener*, std::intptr_t hint, void*) override { hints.append(hint); }
+    void OnUpdate(CDocumentListener*, const DocChange& change) override { changes.append(change); }
 
-    QList<std::intptr_t> hints;
+    QList<DocChange> changes;
 
 private:
     CDocument& m_doc;

@@ -357,7 +357,8 @@ TEST(KestraneDoc, ViewsHearOfProgramModeAndPrinterChanges)
     RecordingView view(doc);
     doc.ProgramModeChanged();
     doc.UpdatePrinterSettings();
-    EXPECT_EQ(view.hints, (QList<std::intptr_t>{HINT_PROGRAM_MODE_CHANGED, HINT_PRINTER_SETTINGS_CHANGED}));
+    EXPECT_EQ(view.changes,
+              (QList<DocChange>{{DocChangeKind::ProgramMode}, {DocChangeKind::PrinterSettings}}));
 }
 
 TEST(KestraneDoc, CommandsAreEnabledByTheirState)

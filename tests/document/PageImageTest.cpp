@@ -556,7 +556,7 @@ TEST(SaveImage, RevertReloadsTheFileWhenTheUserAgrees)
     doc.OnCmdMsg(ID_FILE_REVERT_IMAGE);
     EXPECT_TRUE(SameBitmap(*doc.GetCurrentBitmap(0), loaded));
     EXPECT_FALSE(doc.IsImageModified());
-    EXPECT_EQ(view.hints, QList<std::intptr_t>{0});
+    EXPECT_EQ(view.changes, QList<DocChange>{{DocChangeKind::PageImages}});
 }
 
 } // namespace

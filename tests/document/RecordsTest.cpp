@@ -86,14 +86,16 @@ TEST(Records, CommandsStoreTheShownValuesAndShowTheNextRecord)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         f.doc.SetModifiedFlag(false);
-        view.hints.clear();
+        view.changes.clear();
         const int toolsBefore = shell.updateTools;
         step.act(f);
         EXPECT_EQ(f.doc.GetCurrentRecord(), step.current);
         EXPECT_EQ(ShownValues(f.doc, 0), step.shown);
         EXPECT_EQ(f.Table(), step.table);
         EXPECT_TRUE(f.doc.IsModified());
-        EXPECT_FALSE(view.hints.isEmpty());
+        EXPECT_FALSE(view.changes.isEmpty());
+        for (const DocChange& change : view.changes)
+            EXPECT_EQ(change, DocChange{DocChangeKind::Records});
         EXPECT_GT(shell.updateTools, toolsBefore);
     }
 
@@ -242,7 +244,7 @@ TEST(Records, CorrectFieldsCountAddsFieldsForObjectsWithout)
     const TEXTSTYLE style = DefaultTextStyle();
     auto place = [&](CTranspBaseClass* object) {
         object->SetObjectName(doc.GetUniqueObjectName(object, true).constData());
-        doc.GetObjectsList(0)->append(object);
+        doc.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(object));
         return object;
     };
     place(new CTranspText(nullptr, 0, 0, &style, "a", 0, true));
@@ -263,8 +265,8 @@ TEST(Records, CorrectFieldsCountAddsFieldsForObjectsWithout)
     EXPECT_EQ(table.GetFieldName(3), "Text2");
 
     // With an object gone but its field still there, nothing is added.
-    doc.GetObjectsList(0)->removeOne(b);
-    delete b;
+    // (Taking it out leaves its field; the object is destroyed with what TakeObject answers.)
+    doc.GetPageInfo(0)->TakeObject(b);
     EXPECT_EQ(doc.CorrectFieldsCount(), 0);
     EXPECT_EQ(table.GetFieldCount(), 4);
 }
@@ -285,8 +287,8 @@ TEST(Records, CorrectBugRemovesEmptyBoxesThatNeverHeldAValueButSparesFields)
     doc.SetNewTextBox(alsoEmpty);
 
     doc.CorrectBug();
-    const CTranspObjectList expected{mark, filledOnce, field, typed};
-    EXPECT_EQ(*doc.GetObjectsList(0), expected);
+    const QList<CTranspBaseClass*> expected{mark, filledOnce, field, typed};
+    EXPECT_EQ(doc.GetObjectsList(0)->ToList(), expected);
     EXPECT_EQ(*doc.GetFieldObjectsList(0), QList<CTranspText*>{field});
     QList<CString> names;
     for (int i = 0; i < table.GetFieldCount(); ++i)

@@ -50,8 +50,7 @@ public:
 
 struct Update {
     CDocumentListener* sender;
-    std::intptr_t hint;
-    void* object;
+    DocChange change;
 };
 
 class RecordingView : public CDocumentListener {
@@ -61,9 +60,9 @@ public:
     int closings = 0;
     std::function<void()> onUpdate;
 
-    void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override
+    void OnUpdate(CDocumentListener* sender, const DocChange& change) override
     {
-        updates.append({sender, hint, hintObject});
+        updates.append({sender, change});
         if (onUpdate)
             onUpdate();
     }
@@ -485,7 +484,7 @@ TEST(FrameworkDocumentOpen, SaveAllModifiedStopsAtTheFirstCancel)
 
 // --- Views and commands ---------------------------------------------------------------------
 
-TEST(FrameworkDocumentViews, UpdateAllViewsReachesEveryViewButTheSenderWithTheHint)
+TEST(FrameworkDocumentViews, UpdateAllViewsReachesEveryViewButTheSenderWithTheChange)
 {
     TestDoc doc;
     RecordingView a, b, c;
@@ -493,22 +492,22 @@ TEST(FrameworkDocumentViews, UpdateAllViewsReachesEveryViewButTheSenderWithTheHi
     doc.AddView(&b);
     doc.AddView(&c);
     doc.AddView(&b);  // once only
-    int object = 0;
-    doc.UpdateAllViews(&b, 42, &object);
+    auto* object = reinterpret_cast<CTranspBaseClass*>(&doc);
+    doc.UpdateAllViews(&b, {DocChangeKind::PageImages, 3, object});
     ASSERT_EQ(a.updates.size(), 1);
     EXPECT_TRUE(b.updates.isEmpty());
     ASSERT_EQ(c.updates.size(), 1);
     EXPECT_EQ(a.updates[0].sender, &b);
-    EXPECT_EQ(a.updates[0].hint, 42);
-    EXPECT_EQ(a.updates[0].object, &object);
+    EXPECT_EQ(a.updates[0].change, (DocChange{DocChangeKind::PageImages, 3, object}));
 
     // A view that goes while the others are told is not told afterwards.
     a.onUpdate = [&] { doc.RemoveView(&c); };
     doc.UpdateAllViews(nullptr);
     EXPECT_EQ(a.updates.size(), 2);
     EXPECT_EQ(b.updates.size(), 1);
-    EXPECT_EQ(b.updates[0].hint, 0);
-    EXPECT_EQ(b.updates[0].object, nullptr);
+    EXPECT_EQ(b.updates[0].change.kind, DocChangeKind::Everything);
+    EXPECT_EQ(b.updates[0].change.page, -1);
+    EXPECT_EQ(b.updates[0].change.object, nullptr);
     EXPECT_EQ(c.updates.size(), 1);
     EXPECT_EQ(doc.GetViews(), (QList<CDocumentListener*>{&a, &b}));
 

@@ -220,8 +220,7 @@ TEST(KestraneView, CreationNeedsTheContextMenu)
 TEST(KestraneView, TransparentViewSetsEveryObjectsHost)
 {
     ViewFixture f(QImage(), 300);
-    auto* box = new CTranspRectangle(nullptr, nullptr, 0, 1000, 0);
-    f.page->m_ObjectsList.append(box);
+    CTranspBaseClass* box = f.page->AddObject(std::make_unique<CTranspRectangle>(nullptr, nullptr, 0, 1000, 0));
     CTranspBaseClass::SetTextunitSize(0.0001);
     f.view->SetTranspView(f.view.get());
     EXPECT_EQ(box->GetParentView(), f.view.get());

@@ -218,14 +218,13 @@ TEST(ScreenDrawing, TheListHeadIsOnTop)
 {
     ViewFixture f(QImage(), 300);
     const CRect units(3000, 3000, 30000, 30000);
-    auto* red = new CTranspRectangle(f.view.get(), &units, RGB(255, 0, 0), 2000, 0);
-    auto* blue = new CTranspRectangle(f.view.get(), &units, RGB(0, 0, 255), 2000, 0);
-    f.page->m_ObjectsList = {red, blue};
+    f.page->AddObject(std::make_unique<CTranspRectangle>(f.view.get(), &units, RGB(255, 0, 0), 2000, 0));
+    f.page->AddObject(std::make_unique<CTranspRectangle>(f.view.get(), &units, RGB(0, 0, 255), 2000, 0));
     f.view->UpdatePrinterSettings();
     CPoint edge(3000, 15000);
     f.view->UnitToPage(&edge);
     EXPECT_EQ(f.Render().pixel(edge.x, edge.y), qRgb(255, 0, 0));
-    f.page->m_ObjectsList = {blue, red};
+    f.page->MoveObject(1, 0);
     EXPECT_EQ(f.Render().pixel(edge.x, edge.y), qRgb(0, 0, 255));
 }
 

@@ -145,7 +145,7 @@ void CKestraneView::OnInitialUpdate()
         m_geometry.screenResolution = *m_screenResolutionSet;
     else if (viewport()->logicalDpiX() > 0 && viewport()->logicalDpiY() > 0)
         m_geometry.screenResolution = CPoint(viewport()->logicalDpiX(), viewport()->logicalDpiY());
-    OnUpdate(nullptr, 0, nullptr);
+    OnUpdate(nullptr, DocChange{});
     SetTranspView(this);
     UpdatePrinterSettings();
     ViewRelay().UpdatePagesBar(this, GetPageCount());
@@ -155,7 +155,7 @@ void CKestraneView::OnInitialUpdate()
     DEF_CATCH("CKestraneView::OnInitialUpdate")
 }
 
-void CKestraneView::OnUpdate(CDocumentListener*, std::intptr_t, void*) { UpdatePrinterSettings(); }
+void CKestraneView::OnUpdate(CDocumentListener*, const DocChange&) { UpdatePrinterSettings(); }
 
 void CKestraneView::OnDocumentClosing(CDocument* doc)
 {
@@ -248,7 +248,7 @@ void CKestraneView::SetTranspView(CKestraneView* view)
     DEF_TRY
     bool any = false;
     for (int page = 0; page < GetPageCount(); ++page) {
-        if (CTranspObjectList* list = m_pages.Objects(page)) {
+        if (const CTranspObjectList* list = m_pages.Objects(page)) {
             for (CTranspBaseClass* object : *list) {
                 object->SetParentView(view);
                 any = true;

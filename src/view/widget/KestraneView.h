@@ -69,7 +69,7 @@ public:
     // window cannot be used) when the menu is missing from the resource file.
     bool OnCreate(CKestraneDoc* doc);
     void OnInitialUpdate();
-    void OnUpdate(CDocumentListener* sender, std::intptr_t hint, void* hintObject) override;
+    void OnUpdate(CDocumentListener* sender, const DocChange& change) override;
     void OnDocumentClosing(CDocument* doc) override;
     void OnActivateView(bool activate);
 
@@ -217,7 +217,7 @@ private:
     int ProgramMode() const { return m_pProgramMode ? *m_pProgramMode : 0; }
 
     int* m_pProgramMode;
-    CTranspObjectList* m_pObjectsList = nullptr;
+    const CTranspObjectList* m_pObjectsList = nullptr;
     int m_nCurrentPage = 0;
     CDrawRect m_RectTool;
     CDrawEllipse m_EllipseTool;
