@@ -250,7 +250,7 @@ CString QuoteIdentifier(const CString& name, char quote)
 {
     if (name.contains('\0'))
         throw std::invalid_argument("an identifier cannot hold a NUL");
-    const bool brackets = quote == 0 || quote == ' ';
+    const bool brackets = quote == 0 || quote == ' ' || quote == '[';
     const char open = brackets ? '[' : quote;
     const char close = brackets ? ']' : quote;
     CString quoted = name;

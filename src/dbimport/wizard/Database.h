@@ -29,7 +29,8 @@ CString ConnectValue(const CString& value);
 
 // An identifier is plain when it is a non-empty run of ASCII letters, digits and "_".
 bool IsPlainIdentifier(const CString& name);
-// Any other name between the driver's identifier quote (brackets when the driver names none),
+// Any other name between the driver's identifier quote (brackets when the driver names none
+// or names "["),
 // an embedded closing quote doubled. A NUL in a name is refused (std::invalid_argument).
 CString QuoteIdentifier(const CString& name, char quote);
 
