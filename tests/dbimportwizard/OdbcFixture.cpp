@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -20,8 +22,11 @@ void Write(const QString& path, const QString& text)
 
 OdbcFixture::OdbcFixture(const std::vector<FakeDriver>& fakes)
 {
-    m_folder = testenv::Root() + QStringLiteral("/odbc");
-    QDir().mkpath(m_folder);
+    // One folder for the whole run: the driver manager keeps what it read of its ini files by
+    // their names, and a new folder per test would leave it reading a deleted one.
+    static QTemporaryDir folder(QFileInfo(testenv::Root()).path() + QStringLiteral("/vesktal-odbc-XXXXXX"));
+    m_folder = folder.path();
+    QFile::remove(DatabasePath());
     QString drivers = QStringLiteral("[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=%1\nSetup=%1\n\n").arg(QLatin1String(kSqliteDriver));
     for (const FakeDriver& fake : fakes)
         drivers += QLatin1Char('[') + fake.section + QStringLiteral("]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n") + fake.lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
