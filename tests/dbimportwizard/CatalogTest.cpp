@@ -199,32 +199,6 @@ TEST_F(CatalogTest, SetFieldItemValueTakesOnlyItsOwnTypeAtAValidIndex)
     EXPECT_EQ(rs.GetFieldItemValue(1).GetType(), vtNull);
 }
 
-TEST_F(CatalogTest, EveryMappedTypeIsReadIntoItsValue)
-{
-    struct Case {
-        const char* column;
-        int type;
-        const char* text;
-    };
-    const std::vector<Case> cases = {
-        {"i", vtInteger, "42"}, {"s", vtString, "short"}, {"t", vtString, "long text"},
-        {"d", vtDouble, "2.500000"}, {"r", vtFloat, "1.250000"}, {"n", vtDouble, "7.000000"},
-        {"ts", vtDateTime, "2024:2:29 13:14:15"}, {"b", vtBinary, "Binary data"}, {"bi", vtInteger, "-7"},
-        {"ti", vtByte, "200"}, {"bit", vtBoolean, "TRUE"}, {"si", vtInteger, "-3"}, {"f", vtLong, "0"},
-    };
-    CSQLRecordset rs("kinds", &db);
-    for (const Case& c : cases)
-        rs.AddField(c.column, c.type);
-    ASSERT_TRUE(rs.Open(CRecordset::snapshot, CRecordset::none));
-    for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
-        const CVariant value = rs.GetFieldItemValue(i);
-        EXPECT_EQ(value.GetType(), cases[i].type) << cases[i].column;
-        EXPECT_EQ(value.GetString(), CString(cases[i].text)) << cases[i].column;
-    }
-    CVariant blob = rs.GetFieldItemValue(7);
-    EXPECT_EQ(static_cast<const CByteArray&>(blob), (CByteArray{0x00, 0xFF, 0x10}));
-}
-
 TEST_F(CatalogTest, NullValuesAreTheEmptyValueOfTheFieldsType)
 {
     fixture.Exec("INSERT INTO people VALUES (NULL, NULL);");

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "dbimport/wizard/DBImport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <sqlite3.h>
 
 namespace {
@@ -64,4 +70,31 @@ void FillFixtureTables(const OdbcFixture& fixture)
         "INSERT INTO \"my table\" VALUES ('blank', 1);"
         "CREATE TABLE \"odd]na;me\" (\"a]b;c\" TEXT, \"x\"\"y\" INTEGER);"
         "INSERT INTO \"odd]na;me\" VALUES ('hostile', 9);");
+}
+
+void ChooseFixtureTable(CDBImport& sheet, const char* table)
+{
+    if (!sheet.m_database.IsOpen())
+        sheet.m_database.OpenEx("DSN=Fixture;");
+    sheet.m_strTableName = table;
+    sheet.m_columns.clear();
+    CColumns columns(&sheet.m_database);
+    ASSERT_TRUE(columns.Open(nullptr, nullptr, table, nullptr, CRecordset::snapshot));
+    while (!columns.IsEOF()) {
+        sheet.m_columns.push_back({SqlTypeToVariantType(columns.m_nDataType), columns.m_strColumnName});
+        columns.MoveNext();
+    }
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 struct FakeDriver {
     QString section;       // the driver's description
     QStringList lines;     // "FileUsage=1", "FileExtns=*.xls", ...
@@ -33,3 +35,10 @@ void FillFixtureTables(const OdbcFixture& fixture);
 
 // The connect string of the fixture's data source.
 inline constexpr char kFixtureDsn[] = "Fixture";
+
+class CDBImport;
+// Opens the fixture's data source in the sheet and makes `table` its chosen table, with the
+// table's columns read from the catalog, as page 2 leaves them.
+void ChooseFixtureTable(CDBImport& sheet, const char* table);
+// Lets the event loop run until `done` holds; false when it never does (a minute at most).
+bool WaitFor(const std::function<bool()>& done);
