@@ -63,11 +63,6 @@ public:
     explicit CDBImport(QWidget* parent = nullptr);
     ~CDBImport() override;
 
-    virtual void AddNew() {}
-    virtual void Delete() {}
-    virtual void Edit() {}
-    virtual bool Update() { return false; }
-
     int DoModal();
     void Close();
 
