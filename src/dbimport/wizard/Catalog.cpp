@@ -50,7 +50,9 @@ template <typename T> T Number(const RecordRow& row, std::size_t column)
 }
 }
 
-CTables::CTables(CDatabase* database) : CRecordset(database) {}
+int CCatalogRecordset::ColumnTextLimit(int) const { return kMaxCatalogText; }
+
+CTables::CTables(CDatabase* database) : CCatalogRecordset(database) {}
 
 bool CTables::Open(const char* qualifier, const char* owner, const char* table, const char* type,
                    unsigned openType)
@@ -61,8 +63,6 @@ bool CTables::Open(const char* qualifier, const char* owner, const char* table, 
     });
 }
 
-int CTables::ColumnReadType(int) const { return vtString; }
-int CTables::ColumnTextLimit(int) const { return kMaxCatalogText; }
 
 void CTables::DoFieldExchange(const RecordRow& row)
 {
@@ -73,7 +73,7 @@ void CTables::DoFieldExchange(const RecordRow& row)
     m_strRemarks = Text(row, 4);
 }
 
-CColumns::CColumns(CDatabase* database) : CRecordset(database) {}
+CColumns::CColumns(CDatabase* database) : CCatalogRecordset(database) {}
 
 bool CColumns::Open(const char* qualifier, const char* owner, const char* table, const char* column,
                     unsigned openType)
@@ -90,7 +90,6 @@ int CColumns::ColumnReadType(int column) const
     return (column >= 4 && column <= 10 && column != 5) ? vtInteger : vtString;
 }
 
-int CColumns::ColumnTextLimit(int) const { return kMaxCatalogText; }
 
 void CColumns::DoFieldExchange(const RecordRow& row)
 {

@@ -9,15 +9,26 @@
 // The value type a column of this ODBC SQL type is read as.
 int SqlTypeToVariantType(int sqlType);
 
-class CTables : public CRecordset {
+// What the two catalogs share: no default connection or query of their own, and texts of at
+// most 255 characters.
+class CCatalogRecordset : public CRecordset {
+public:
+    using CRecordset::CRecordset;
+    using CRecordset::Open;
+    CString GetDefaultConnect() const { return CString(); }
+    CString GetDefaultSQL() const { return CString(); }
+
+protected:
+    int ColumnTextLimit(int column) const override;
+};
+
+class CTables : public CCatalogRecordset {
 public:
     explicit CTables(CDatabase* database);
     // NULL arguments match everything.
     bool Open(const char* qualifier, const char* owner, const char* table, const char* type,
               unsigned openType = snapshot);
-    using CRecordset::Open;
-    CString GetDefaultConnect() const { return CString(); }
-    CString GetDefaultSQL() const { return CString(); }
+    using CCatalogRecordset::Open;
 
     CString m_strQualifier;
     CString m_strOwner;
@@ -26,19 +37,15 @@ public:
     CString m_strRemarks;
 
 protected:
-    int ColumnReadType(int column) const override;
-    int ColumnTextLimit(int column) const override;
     void DoFieldExchange(const RecordRow& row) override;
 };
 
-class CColumns : public CRecordset {
+class CColumns : public CCatalogRecordset {
 public:
     explicit CColumns(CDatabase* database);
     bool Open(const char* qualifier, const char* owner, const char* table, const char* column,
               unsigned openType = snapshot);
-    using CRecordset::Open;
-    CString GetDefaultConnect() const { return CString(); }
-    CString GetDefaultSQL() const { return CString(); }
+    using CCatalogRecordset::Open;
 
     CString m_strQualifier;
     CString m_strOwner;
@@ -55,7 +62,6 @@ public:
 
 protected:
     int ColumnReadType(int column) const override;
-    int ColumnTextLimit(int column) const override;
     void DoFieldExchange(const RecordRow& row) override;
 };
 

@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 void DbImportErrorBox(unsigned id)
 {
@@ -278,23 +277,20 @@ bool CDBImport::MovePrev()
     return false;
 }
 
-bool CDBImport::IsResultSetEOF() const
+bool CDBImport::ResultFlag(bool (CRecordset::*flag)() const, const char* function) const
 {
-    DEF_TRY
-    if (m_pResult && m_pResult->IsOpen())
-        return m_pResult->IsEOF();
-    DEF_CATCH("CDBImport::IsResultSetEOF")
+    try {
+        if (m_pResult && m_pResult->IsOpen())
+            return (m_pResult.get()->*flag)();
+    } catch (...) {
+        ReportException(__FILE__, __LINE__, function);
+    }
     return true;
 }
 
-bool CDBImport::IsResultSetBOF() const
-{
-    DEF_TRY
-    if (m_pResult && m_pResult->IsOpen())
-        return m_pResult->IsBOF();
-    DEF_CATCH("CDBImport::IsResultSetBOF")
-    return true;
-}
+bool CDBImport::IsResultSetEOF() const { return ResultFlag(&CRecordset::IsEOF, "CDBImport::IsResultSetEOF"); }
+
+bool CDBImport::IsResultSetBOF() const { return ResultFlag(&CRecordset::IsBOF, "CDBImport::IsResultSetBOF"); }
 
 void CDBImport::SetWizardButtons(unsigned flags)
 {

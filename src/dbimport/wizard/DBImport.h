@@ -122,6 +122,8 @@ public:
     int m_nTextSet = 1;
 
 private:
+    // The result's end or beginning flag; TRUE when there is no open result.
+    bool ResultFlag(bool (CRecordset::*flag)() const, const char* function) const;
     void AddPage(CWizardPage* page);
     void Activate(int index);
 
