@@ -16,10 +16,13 @@
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -29,6 +32,19 @@
 #include <functional>
 
 namespace {
+
+// With VESKTAL_SCREENSHOT_DIR set, each dialog the tests work is also shown and saved as a
+// picture there, for a person to look at.
+void Snapshot(QDialog& dialog, const char* name)
+{
+    const QString dir = qEnvironmentVariable("VESKTAL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(dir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    dialog.hide();
+}
 
 class DialogCommandsTest : public AppTest {
 protected:
@@ -72,6 +88,25 @@ protected:
     }
 };
 
+TEST_F(DialogCommandsTest, TheMenusOfAnOpenDocumentOfferEveryDialogCommand)
+{
+    app->OpenDocumentFile(MakeDocument(QStringLiteral("menus.fdc")));
+    ProcessEvents();
+    QList<QAction*> offered;
+    for (QAction* top : Frame().menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            emit menu->aboutToShow();
+            offered += menu->actions();
+        }
+    }
+    for (unsigned id : {ID_FILE_NEW, ID_FILE_NEW_MULTIPAGE, ID_MULTIPAGE_TOOLS_ADD, ID_OPTIONS, ID_DOC_PROPERTIES}) {
+        QAction* action = Frame().Router().Find(id);
+        ASSERT_NE(action, nullptr) << id;
+        EXPECT_TRUE(offered.contains(action)) << id;
+        EXPECT_TRUE(action->isEnabled()) << id;
+    }
+}
+
 TEST_F(DialogCommandsTest, FileNewBuildsTheDocumentOfEachChoice)
 {
     QAction* fileNew = Frame().Router().Find(ID_FILE_NEW);
@@ -87,6 +122,7 @@ TEST_F(DialogCommandsTest, FileNewBuildsTheDocumentOfEachChoice)
     testenv::Ui().QueueFile(image);
     Answer(QStringLiteral("NewDoc"), [](QDialog& d) {
         d.findChild<QRadioButton*>(QStringLiteral("1113_1"))->click();
+        Snapshot(d, "new-document");
         Ok(d);
     });
     fileNew->trigger();
@@ -133,6 +169,7 @@ TEST_F(DialogCommandsTest, ChosenPagesMakeANewDocumentOrAreAppended)
             rows << list->topLevelItem(i)->text(0) + QLatin1Char('/') + list->topLevelItem(i)->text(1);
         for (int row : {4, 0, 3})
             list->topLevelItem(row)->setSelected(true);
+        Snapshot(d, "new-multipage");
         Ok(d);
     });
     EXPECT_TRUE(Frame().Router().Execute(ID_FILE_NEW_MULTIPAGE));
@@ -190,6 +227,7 @@ TEST_F(DialogCommandsTest, OptionsCommandAppliesToTheFrameAndTheSnapButton)
         d.findChild<QLineEdit*>(QStringLiteral("1103"))->setText(QStringLiteral("2.5"));
         d.findChild<QCheckBox*>(QStringLiteral("1111"))->setChecked(true);
         d.findChild<QCheckBox*>(QStringLiteral("1084"))->setChecked(false);
+        Snapshot(d, "options");
         Ok(d);
     });
     EXPECT_TRUE(Frame().Router().Execute(ID_OPTIONS));
@@ -214,6 +252,7 @@ TEST_F(DialogCommandsTest, PropertiesAreEditedSavedAndReadBack)
         d.findChild<QLineEdit*>(QStringLiteral("1231"))->setText(QStringLiteral("Flat 3"));
         d.findChild<QLineEdit*>(QStringLiteral("1232"))->setText(QStringLiteral("Ørjan Ås"));
         d.findChild<QLineEdit*>(QStringLiteral("1233"))->setText(longest);
+        Snapshot(d, "properties");
         d.findChild<QPushButton*>(QStringLiteral("12321"))->click();
         Ok(d);
     });
