@@ -254,6 +254,8 @@ bool CDocSecurPropPage::GetOptions(DOCOPTIONS& options)
 CPropertyPage* CDocSecurPropPage::CreatePage(QWidget* parent)
 {
     auto* page = new CDocSecurPageWindow(*this, parent);
+    // The loaded fields first: the controls' own start values must not overwrite them.
+    UpdateData(false);
     OnUpdateControls();
     return page;
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstring>
 
 namespace {
@@ -296,6 +297,21 @@ TEST(DocSecurPropPage, ThePageHidesPasswordsAndEnablesByTheSwitches)
     reread.SetOptions(record);
     EXPECT_EQ(reread.m_strPassword1, CString("secret"));
     EXPECT_EQ(reread.m_bPassword1On, 1);
+}
+
+TEST(DocSecurPropPage, ThePageOpensOnTheLoadedRecord)
+{
+    CDocSecurPropPage page(kKey);
+    page.SetOptions(SecuredRecord("first", "second"));
+    std::unique_ptr<CPropertyPage> window(page.CreatePage());
+    auto control = [&window](int id) { return window->findChild<QWidget*>(QString::number(id)); };
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(control(CDocSecurPropPage::IDC_MASTER))->isChecked());
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(control(CDocSecurPropPage::IDC_SWITCH2))->isChecked());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(control(CDocSecurPropPage::IDC_PASSWORD2))->text(), QStringLiteral("second"));
+    EXPECT_TRUE(control(CDocSecurPropPage::IDC_PASSWORD1)->isEnabled());
+    EXPECT_TRUE(control(CDocSecurPropPage::IDC_PASSWORD2_CONFIRM)->isEnabled());
+    EXPECT_FALSE(page.IsModified());
+    EXPECT_EQ(page.m_strPassword1, CString("first"));
 }
 
 TEST(DocGenPropPage, EditsTheFourStringsWithTheModifiedMark)
