@@ -69,4 +69,12 @@ enum : unsigned {
     IDS_WHAT_SAVE_TITLE = 2940,
     IDS_WHAT_SAVE_WITH_IMAGES = 2941,
     IDS_WHAT_SAVE_WITHOUT_IMAGES = 2942,
+
+    // Editing on the page and the main frame's page, help and example commands.
+    IDP_OUTSIDE_PRINTABLE = 61488,
+    IDP_DELETE_PAGE = 61570,
+    IDS_DELETE_PAGE_FAILED = 61571,
+    IDS_GROUP_EXCHANGE_NOT_AVAILABLE = 3100,
+    IDS_HELP_NOT_INSTALLED = 3101,
+    IDS_EXAMPLE_NOT_INSTALLED = 3102,
 };
