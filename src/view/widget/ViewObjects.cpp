@@ -83,7 +83,8 @@ CTranspBaseClass* CKestraneView::PlaceObject(std::unique_ptr<CTranspBaseClass> o
     PAGEINFO* page = CurrentPage();
     if (!doc || !page || !object)
         return nullptr;
-    if (object->GetObjectName().isEmpty())
+    // A picture got its name before it loaded.
+    if (!dynamic_cast<CTranspImage*>(object.get()))
         object->SetObjectName(doc->GetUniqueObjectName(object.get(), true).constData());
     const int pageIndex = m_nCurrentPage;
     CTranspBaseClass* placed = JoinPage(*page, std::move(object), [doc, pageIndex](CTranspBaseClass* joined) {
