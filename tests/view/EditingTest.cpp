@@ -28,6 +28,16 @@ using namespace viewtest;
 
 namespace {
 
+// A box becomes a form field the way a form is made: saved as fields with nothing selected.
+void MakeFormField(CTranspText* box)
+{
+    box->SetFieldSaveRequest(true);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    CArchive ar(&sink, CArchive::store);
+    box->Serialize(ar);
+}
+
 class Editing : public ::testing::Test {
 protected:
     Editing() : f(CellImage(1200, 1200), 300) { SetUiService(&ui); }
@@ -414,14 +424,22 @@ TEST_F(Editing, AnEmptyNewTextBoxStaysWhenARecordFillsItsFieldOrItIsAFormField)
     Click({150, 150});
     auto* box = At<CTranspText>(1);
     ASSERT_NE(box, nullptr);
-    box->SetFieldSaveRequest(true);
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    CArchive ar(&sink, CArchive::store);
-    box->Serialize(ar);
+    MakeFormField(box);
     ASSERT_TRUE(box->IsFieldObject());
     SetMode(MODE_CROP);
     EXPECT_EQ(Objects().size(), 2);
+}
+
+TEST_F(Editing, TheInitialUpdateActivatesTheFirstFormField)
+{
+    CheckMarkAt({40, 40});
+    CPoint at(100, 100);
+    auto* box = dynamic_cast<CTranspText*>(f.view->CreateTextBox("", &at, false));
+    ASSERT_NE(box, nullptr);
+    MakeFormField(box);
+    f.page->UpdateFieldObjects();
+    f.view->OnInitialUpdate();
+    EXPECT_EQ(f.view->GetActiveObject(), box);
 }
 
 TEST_F(Editing, DeleteActivatesTheNeighbourAndKeepsTheOtherFieldsValues)

@@ -5,6 +5,7 @@
 #include "imaging/LBitmapBase.h"
 #include "objects/TranspBaseClass.h"
 #include "objects/TranspImage.h"
+#include "objects/TranspText.h"
 #include "platform/CommandUpdate.h"
 #include "view/ViewRelay.h"
 
@@ -127,8 +128,11 @@ void CKestraneView::OnInitialUpdate()
     SetTranspView(this);
     UpdatePrinterSettings();
     ViewRelay().UpdatePagesBar(this, GetPageCount());
-    // The first field becomes active with the objects' activation, when that arrives.
     ViewRelay().OnNewDocumentOpened(GetDocument());
+    // A form opens ready for its first field.
+    if (CKestraneDoc* doc = GetDocument())
+        if (const QList<CTranspText*>* fields = doc->GetFieldObjectsList(m_nCurrentPage); fields && !fields->isEmpty())
+            ActivateObject(fields->first());
     FitImageToWindow();
     DEF_CATCH("CKestraneView::OnInitialUpdate")
 }
