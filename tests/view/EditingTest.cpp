@@ -10,6 +10,9 @@
 #include "objects/TranspCircle.h"
 #include "objects/TranspFreehand.h"
 #include "objects/TranspGraphClass.h"
+#include "objects/TranspImage.h"
+#include "imaging/LBitmapBase.h"
+#include "platform/CommandUpdate.h"
 #include "objects/TranspRectangle.h"
 #include "objects/TranspText.h"
 #include "platform/Archive.h"
@@ -19,6 +22,9 @@
 #include "view/GridSnap.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 
@@ -265,6 +271,22 @@ TEST_F(Editing, BasePointIsAcceptedLeftOfAndAboveTheImageOnly)
         EXPECT_EQ(g.view->GetPageBitmapPos(), CPoint(0, 0));
     }
     EXPECT_EQ(g.relay.beeps, 2);
+}
+
+TEST_F(Editing, OutsideFormViewTheBasePointTestUsesImagePixels)
+{
+    ViewFixture g(CellImage(200, 200), 300);
+    g.view->OnToolbarFormview();
+    g.view->SetViewScale(1);
+    g.relay.mode = MODE_BASEPOINT;
+    // Screen pixel 100 is image pixel 312, beyond the 200 pixels of the image.
+    QTest::mouseClick(g.view->viewport(), Qt::LeftButton, {}, {100, 10});
+    EXPECT_EQ(g.relay.beeps, 1);
+    EXPECT_EQ(g.view->GetPageBitmapPos(), CPoint(0, 0));
+    // Screen pixel 60 is image pixel 187: on the image.
+    QTest::mouseClick(g.view->viewport(), Qt::LeftButton, {}, {60, 10});
+    EXPECT_EQ(g.relay.beeps, 1);
+    EXPECT_EQ(g.view->GetPageBitmapPos(), CPoint(-62500, -10417));
 }
 
 TEST_F(Editing, RightBasePointPutsThePointAtTheSheetsTopRight)
@@ -606,6 +628,63 @@ TEST_F(Editing, CutOfASelectionSaysItWaitsAndDeletesNothing)
     EXPECT_EQ(ui.Boxes().front().helpId, unsigned(IDS_GROUP_EXCHANGE_NOT_AVAILABLE));
     f.view->OnEditDelete();
     EXPECT_TRUE(Objects().isEmpty());
+}
+
+TEST_F(Editing, PicturesLoadOrLeaveThePageAloneAndRotateThroughTheDialog)
+{
+    const QString path = QDir::temp().filePath(QStringLiteral("picture-%1.png").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(CellImage(40, 20).save(path));
+    CPoint at(50, 50);
+    EXPECT_EQ(f.view->CreateImageObject("/nonexistent/picture.png", &at, true), nullptr);
+    EXPECT_TRUE(Objects().isEmpty());
+    EXPECT_FALSE(f.doc.IsModified());
+
+    CTranspBaseClass* picture = f.view->CreateImageObject(path.toUtf8().constData(), &at, true);
+    QFile::remove(path);
+    ASSERT_NE(picture, nullptr);
+    // A picture is named before it loads: the one that failed used up "Image0".
+    EXPECT_EQ(picture->GetObjectName(), CString("Image1"));
+    EXPECT_EQ(Fields(), 0);
+    CCmdUI rotate(ID_EDIT_ROTATE_IMAGE);
+    EXPECT_TRUE(f.view->OnUpdateCmdUI(rotate));
+    EXPECT_TRUE(rotate.IsEnabled());
+    ui.OnModal([](const ModalRequest& request) {
+        request.dialog->findChild<QDoubleSpinBox*>(QStringLiteral("Angle"))->setValue(90.0);
+        return IDOK;
+    });
+    f.view->OnEditRotateImage();
+    LBitmapBase turned;
+    ASSERT_TRUE(dynamic_cast<CTranspImage*>(picture)->GetBitmap(&turned));
+    EXPECT_EQ(turned.GetWidth(), 20);
+    EXPECT_EQ(turned.GetHeight(), 40);
+    // Add to collection hands the shelf the object's block.
+    f.view->OnEditAddToCollection();
+    ASSERT_EQ(f.relay.collected.size(), 1u);
+    EXPECT_EQ(CTranspBaseClass::GetObDataKind(f.relay.collected.front()), int(OBDATA_IMAGE));
+}
+
+TEST_F(Editing, EditCommandsFollowTheActiveObjectAndTheSelection)
+{
+    auto enabled = [&](unsigned id) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(f.view->OnUpdateCmdUI(ui)) << id;
+        return ui.IsEnabled();
+    };
+    for (unsigned id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_ADD_TO_COLLECTION,
+                        ID_EDIT_ROTATE_IMAGE, ID_EDIT_ALIGN_TO_GRID})
+        EXPECT_FALSE(enabled(id)) << id;
+    CheckMarkAt({100, 100})->SetSelected(true);
+    EXPECT_TRUE(enabled(ID_EDIT_DELETE));
+    EXPECT_TRUE(enabled(ID_EDIT_CUT));
+    EXPECT_FALSE(enabled(ID_EDIT_ADD_TO_COLLECTION));
+    f.relay.mode = MODE_CHECKMARK;
+    CRect r;
+    Objects().at(0)->GetBoundsRect(&r);
+    Click(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    Screen();
+    EXPECT_TRUE(enabled(ID_EDIT_ADD_TO_COLLECTION));
+    EXPECT_TRUE(enabled(ID_EDIT_UNDO)) << "the click changed the mark";
+    EXPECT_FALSE(enabled(ID_EDIT_ROTATE_IMAGE));
 }
 
 TEST_F(Editing, ContextMenuStates)

@@ -39,6 +39,7 @@ public:
     std::vector<COLORREF> colorsShown;
     std::vector<int> widthsShown;
     int beeps = 0;
+    std::vector<CMemBlock> collected;
 
     int* GetProgramModePtr() override { return &mode; }
     TEXTSTYLE GetTextStyle() override { return textStyle; }
@@ -50,6 +51,7 @@ public:
     int GetEraseSize() override { return eraseSize; }
     bool GetWarnOutsidePrintable() override { return warnOutsidePrintable; }
     void MessageBeep() override { ++beeps; }
+    void AddObjectToCollection(CMemBlock block) override { collected.push_back(std::move(block)); }
     bool GetSnapToGrid() override { return snap; }
     CSize GetGridStep() override { return grid; }
     CSize GetPrinterResolution() override { return printerResolution; }
