@@ -144,6 +144,20 @@ TEST_F(EditingShell, MovingAPageRightAndTheCommandsEnabling)
         EXPECT_FALSE(Enabled(id)) << id;
 }
 
+TEST_F(EditingShell, PageToDocumentCopiesTheShownPageIntoANewDocument)
+{
+    Open(3);
+    CKestraneDoc* source = Doc();
+    Window()->SetActivePage(2);
+    const int before = Documents().size();
+    Frame().Router().Execute(ID_MULTIPAGE_PAGE_TO_DOC);
+    ProcessEvents();
+    ASSERT_EQ(Documents().size(), before + 1);
+    EXPECT_NE(Doc(), source);
+    EXPECT_EQ(Doc()->GetPageCount(), 1);
+    EXPECT_EQ(source->GetPageCount(), 3);
+}
+
 TEST_F(EditingShell, DeletingThePageUnderAnActiveTextBox)
 {
     Open(3);
