@@ -603,6 +603,40 @@ TEST_F(Editing, BarsFollowActivationAndUndo)
     EXPECT_EQ(f.relay.stylesShown.back().size, 30);
 }
 
+TEST_F(Editing, TheBarsStyleRestylesTheSelectedAndActiveBoxesButNotOnItsWayBack)
+{
+    CPoint a(40, 60), b(40, 160), c(40, 260);
+    auto* first = dynamic_cast<CTranspText*>(f.view->CreateTextBox("one", &a, false));
+    auto* second = dynamic_cast<CTranspText*>(f.view->CreateTextBox("two", &b, false));
+    auto* third = dynamic_cast<CTranspText*>(f.view->CreateTextBox("three", &c, false));
+    ASSERT_TRUE(first && second && third);
+    auto size = [](CTranspText* box) {
+        TEXTSTYLE s;
+        box->GetTextStyle(&s);
+        return s.size;
+    };
+    const int original = size(first);
+    first->SetSelected(true);
+    second->SetSelected(true);
+    // Activating a box shows its style; the frame hands it back, which must not restyle the
+    // selected boxes.
+    TEXTSTYLE other = DefaultTextStyle();
+    other.size = original + 12;
+    third->SetTextStyle(&other, false);
+    f.relay.echoTextStyle = [&](const TEXTSTYLE* style) { f.view->SetTextStyle(style); };
+    f.view->ActivateObject(third);
+    EXPECT_EQ(size(first), original);
+    EXPECT_EQ(size(second), original);
+    // A style chosen in the bar restyles the selection and the active box.
+    f.relay.echoTextStyle = nullptr;
+    TEXTSTYLE chosen = DefaultTextStyle();
+    chosen.size = original + 4;
+    f.view->SetTextStyle(&chosen);
+    EXPECT_EQ(size(first), original + 4);
+    EXPECT_EQ(size(second), original + 4);
+    EXPECT_EQ(size(third), original + 4);
+}
+
 TEST_F(Editing, CutKeepsTheObjectWhenTheClipboardFails)
 {
     CTranspBaseClass::SetClipboardFormat(RegisterClipboardFormat("Corvid Applications Transparent Objects"));

@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,11 +40,18 @@ public:
     std::vector<COLORREF> colorsShown;
     std::vector<int> widthsShown;
     int beeps = 0;
+    // What a main frame does when its style changes: hands it back to the view.
+    std::function<void(const TEXTSTYLE*)> echoTextStyle;
     std::vector<CMemBlock> collected;
 
     int* GetProgramModePtr() override { return &mode; }
     TEXTSTYLE GetTextStyle() override { return textStyle; }
-    void SetTextStyle(const TEXTSTYLE* style) override { stylesShown.push_back(*style); }
+    void SetTextStyle(const TEXTSTYLE* style) override
+    {
+        stylesShown.push_back(*style);
+        if (echoTextStyle)
+            echoTextStyle(style);
+    }
     bool GetLineColor(COLORREF* color) override { *color = lineColor; return true; }
     void SetLineColor(COLORREF color) override { colorsShown.push_back(color); }
     bool GetLineWidth(int* width) override { *width = lineWidth; return true; }

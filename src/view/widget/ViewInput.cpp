@@ -979,6 +979,11 @@ void CKestraneView::leaveEvent(QEvent* event)
 void CKestraneView::keyPressEvent(QKeyEvent* event)
 {
     DEF_TRY
+    // The page keys still scroll; every other key is the active object's or the view's.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
     const KeyStateScope keys(*event);
     // The guard notices when a key's handling closed the view.
     const QPointer<CKestraneView> alive(this);
