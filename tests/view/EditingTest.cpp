@@ -340,6 +340,23 @@ TEST_F(Editing, OutsideFormViewTheEraserWorksInImagePixels)
     EXPECT_EQ(shot.pixel(30, 30), before.pixel(30, 30)) << "and not a square of screen-pixel numbers";
 }
 
+TEST_F(Editing, TheCropFrameIsHandedOverInImagePixels)
+{
+    f.relay.mode = MODE_COLCORRECTIONA;
+    Drag({40, 40}, {100, 80});
+    EXPECT_EQ(f.view->GetCropRectImagePixels(), f.view->CropTool().GetRect());
+    f.view->CropTool().Kill();
+    f.view->OnToolbarFormview();
+    f.view->SetViewScale(1);
+    f.relay.mode = MODE_CROP;
+    Drag({40, 40}, {100, 80});
+    const CRect page = f.view->CropTool().GetRect();
+    ASSERT_FALSE(page.IsRectEmpty());
+    // Screen pixels at 96 dpi, image pixels at 300.
+    EXPECT_EQ(f.view->GetCropRectImagePixels(),
+              CRect(page.left * 300 / 96, page.top * 300 / 96, page.right * 300 / 96, page.bottom * 300 / 96));
+}
+
 TEST_F(Editing, RestoreBrushPreviewsAndRestores)
 {
     f.page->m_EraseList = EraseListOf({{CRect(0, 0, 400, 300), 0}});

@@ -171,6 +171,9 @@ public:
     CCropTool& CropTool() { return m_CropTool; }
     CCrossLineTool& CrossLineTool() { return m_CrossLineTool; }
     CConstRectTool& BrushTool() { return m_ConstRectTool; }
+    // The crop or colour-correction frame in the page image's pixels, for the commands that
+    // apply it (outside form view the frame's page pixels are screen pixels).
+    CRect GetCropRectImagePixels() const { return PageToImagePixels(m_CropTool.GetRect()); }
     // Owned by the view; at most two.
     std::vector<std::unique_ptr<CRefPointTool>>& RefPoints() { return m_RefPoints; }
     // The area under the restore brush that the next paint shows un-erased (page pixels).
