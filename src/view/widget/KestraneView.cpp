@@ -100,7 +100,6 @@ bool CKestraneView::OnCreate(CKestraneDoc* doc)
     m_pages.SetDocument(doc);
     if (doc)
         doc->AddView(this);
-    m_pObjectsList = m_pages.Objects(m_nCurrentPage);
     // Dropped files and objects arrive through the drop handling of the clipboard work.
     setAcceptDrops(true);
     return true;
@@ -151,7 +150,6 @@ void CKestraneView::OnDocumentClosing(CDocument* doc)
     if (doc && doc == GetDocument()) {
         doc->RemoveView(this);
         m_pages.SetDocument(nullptr);
-        m_pObjectsList = nullptr;
         m_pActiveObject = nullptr;
         m_pCapturedObject = nullptr;
         AbandonPolygon();
@@ -232,7 +230,6 @@ void CKestraneView::SetActivePage(int index)
     DeactivateObject(m_pActiveObject);
     m_pActiveObject = nullptr;
     m_nCurrentPage = index;
-    m_pObjectsList = m_pages.Objects(index);
     UpdatePrinterSettings();
     DEF_CATCH("CKestraneView::SetActivePage")
 }
@@ -490,7 +487,7 @@ void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
     in.previousRestorePreview = &m_rcPrevRestorePreview;
     in.snapToGrid = ViewRelay().GetSnapToGrid();
     in.gridStep = ViewRelay().GetGridStep();
-    in.objects = m_pObjectsList;
+    in.objects = GetObjectsList();
     for (const auto& marker : m_RefPoints)
         if (!marker->IsMoving())
             in.markers.push_back(marker->GetPagePoint());

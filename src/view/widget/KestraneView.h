@@ -131,7 +131,8 @@ public:
     void SetTranspView(CKestraneView* view);
     CTranspBaseClass* GetActiveObject() const { return m_pActiveObject; }
     CTranspBaseClass* GetCapturedObject() const { return m_pCapturedObject; }
-    const CTranspObjectList* GetObjectsList() const { return m_pObjectsList; }
+    // Asked of the document each time: a document filled anew replaces its pages.
+    const CTranspObjectList* GetObjectsList() const { return m_pages.Objects(m_nCurrentPage); }
 
     // ---- Zoom.
     ScaleList GetScaleList() const { return m_geometry.GetScaleList(); }
@@ -348,7 +349,6 @@ private:
     void AbandonPolygon();
 
     int* m_pProgramMode;
-    const CTranspObjectList* m_pObjectsList = nullptr;
     int m_nCurrentPage = 0;
     CDrawRect m_RectTool;
     CDrawEllipse m_EllipseTool;

@@ -84,12 +84,13 @@ void CKestraneView::RestoreClassCursor() { viewport()->setCursor(GetCurrentCurso
 CTranspBaseClass* CKestraneView::PtInObject(const CPoint* point)
 {
     DEF_TRY
-    if (!point || !m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!point || !list)
         return nullptr;
-    for (qsizetype i = m_pObjectsList->size() - 1; i >= 0; --i) {
+    for (qsizetype i = list->size() - 1; i >= 0; --i) {
         CPoint p = *point;
-        if (m_pObjectsList->at(i)->PtInBox(&p))
-            return m_pObjectsList->at(i);
+        if (list->at(i)->PtInBox(&p))
+            return list->at(i);
     }
     DEF_CATCH("CKestraneView::PtInObject")
     return nullptr;
@@ -98,14 +99,15 @@ CTranspBaseClass* CKestraneView::PtInObject(const CPoint* point)
 CTranspBaseClass* CKestraneView::PtInObjectAlign(const CPoint* point)
 {
     DEF_TRY
-    if (!point || !m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!point || !list)
         return nullptr;
     const CPoint u = ClientToUnit(*point);
-    for (qsizetype i = m_pObjectsList->size() - 1; i >= 0; --i) {
+    for (qsizetype i = list->size() - 1; i >= 0; --i) {
         CRect align;
-        m_pObjectsList->at(i)->GetAlignRect(&align);
+        list->at(i)->GetAlignRect(&align);
         if (align.PtInRect(u))
-            return m_pObjectsList->at(i);
+            return list->at(i);
     }
     DEF_CATCH("CKestraneView::PtInObjectAlign")
     return nullptr;
@@ -114,9 +116,10 @@ CTranspBaseClass* CKestraneView::PtInObjectAlign(const CPoint* point)
 void CKestraneView::DeselectObjects()
 {
     DEF_TRY
-    if (!m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!list)
         return;
-    for (CTranspBaseClass* object : *m_pObjectsList)
+    for (CTranspBaseClass* object : *list)
         if (object->IsSelected())
             object->SetSelected(false);
     DEF_CATCH("CKestraneView::DeselectObjects")
@@ -125,9 +128,10 @@ void CKestraneView::DeselectObjects()
 void CKestraneView::SelectObjects(const CRect* rect)
 {
     DEF_TRY
-    if (!rect || !m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!rect || !list)
         return;
-    for (CTranspBaseClass* object : *m_pObjectsList) {
+    for (CTranspBaseClass* object : *list) {
         CRect align;
         object->GetAlignRect(&align);
         UnitToPage(&align);
@@ -143,11 +147,12 @@ void CKestraneView::SelectObjects(const CRect* rect)
 void CKestraneView::MoveGroupBy(CPoint delta)
 {
     DEF_TRY
-    if (!m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!list)
         return;
     ViewToPage(&delta);
     PageToUnit(&delta);
-    for (CTranspBaseClass* object : m_pObjectsList->ToList())
+    for (CTranspBaseClass* object : list->ToList())
         if (object->IsSelected())
             object->MoveBy(delta.x, delta.y);
     DEF_CATCH("CKestraneView::MoveGroupBy")
@@ -187,9 +192,10 @@ void CKestraneView::SnapObjectToGrid(CTranspBaseClass* object)
 void CKestraneView::SnapGroupToGrid()
 {
     DEF_TRY
-    if (!m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!list)
         return;
-    for (CTranspBaseClass* object : m_pObjectsList->ToList())
+    for (CTranspBaseClass* object : list->ToList())
         if (object->IsSelected())
             SnapObjectToGrid(object);
     DEF_CATCH("CKestraneView::SnapGroupToGrid")
@@ -857,14 +863,14 @@ bool CKestraneView::ProcessTabKey()
 {
     DEF_TRY
     CKestraneDoc* doc = GetDocument();
-    if (!doc || !m_pObjectsList)
+    if (!doc || !GetObjectsList())
         return true;
     QList<CTranspBaseClass*> list;
     if (const QList<CTranspText*>* fields = doc->GetFieldObjectsList(m_nCurrentPage); fields && !fields->isEmpty())
         for (CTranspText* field : *fields)
             list.append(field);
     else
-        list = m_pObjectsList->ToList();
+        list = GetObjectsList()->ToList();
     bool wrapped = false;
     if (list.size() == 1) {
         if (m_pActiveObject && m_pActiveObject != list.first())
@@ -890,7 +896,7 @@ bool CKestraneView::ProcessTabKey()
         if (next != m_pActiveObject) {
             m_pActiveObject = DeactivateObject(m_pActiveObject);
             // An empty new text box removed by the deactivation is not in the list any more.
-            if (m_pObjectsList->contains(next))
+            if (GetObjectsList()->contains(next))
                 ActivateObject(next);
         }
     } else {

@@ -453,10 +453,11 @@ void CKestraneView::DeleteActiveObject()
 void CKestraneView::DeleteSelectedObjects()
 {
     DEF_TRY
-    if (!m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!list)
         return;
     QList<CTranspBaseClass*> selected;
-    for (CTranspBaseClass* object : *m_pObjectsList)
+    for (CTranspBaseClass* object : *list)
         if (object->IsSelected())
             selected.append(object);
     if (selected.isEmpty())
@@ -529,9 +530,10 @@ void CKestraneView::SetToolbarsState(CTranspBaseClass* object)
 void CKestraneView::SetTextStyle(const TEXTSTYLE* style)
 {
     DEF_TRY
-    if (!g_textStyleRelay || !style || !m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!g_textStyleRelay || !style || !list)
         return;
-    for (CTranspBaseClass* object : m_pObjectsList->ToList())
+    for (CTranspBaseClass* object : list->ToList())
         if (auto* text = dynamic_cast<CTranspText*>(object); text && object->IsSelected())
             text->SetTextStyle(style, true);
     if (auto* text = dynamic_cast<CTranspText*>(m_pActiveObject))
@@ -560,10 +562,11 @@ void CKestraneView::SetLineWidth(int width)
 
 int CKestraneView::GetSelObjectsCount() const
 {
-    if (!m_pObjectsList)
+    const CTranspObjectList* list = GetObjectsList();
+    if (!list)
         return 0;
     int n = 0;
-    for (CTranspBaseClass* object : *m_pObjectsList)
+    for (CTranspBaseClass* object : *list)
         n += object->IsSelected() ? 1 : 0;
     return n;
 }
