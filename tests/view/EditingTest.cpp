@@ -340,6 +340,24 @@ TEST_F(Editing, OutsideFormViewTheEraserWorksInImagePixels)
     EXPECT_EQ(shot.pixel(30, 30), before.pixel(30, 30)) << "and not a square of screen-pixel numbers";
 }
 
+TEST_F(Editing, OutsideFormViewTheRestorePreviewCoversTheBrush)
+{
+    f.page->m_EraseList = EraseListOf({{CRect(0, 0, 1200, 1200), 0}});
+    f.view->OnToolbarFormview();
+    f.view->SetViewScale(1);
+    f.ScrollTo(CPoint(0, 0));
+    const QImage erased = Screen();
+    f.relay.mode = MODE_UNERASER;
+    Move({90, 100});
+    Move({100, 100});
+    const QImage shot = Screen();
+    // The brush's 32 screen pixels around (100, 100) show the image; beyond them it is erased.
+    for (QPoint inside : {QPoint(100, 100), QPoint(86, 86), QPoint(114, 114)})
+        EXPECT_NE(shot.pixel(inside), erased.pixel(inside)) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(80, 100), QPoint(100, 120), QPoint(30, 30)})
+        EXPECT_EQ(shot.pixel(outside), erased.pixel(outside)) << outside.x() << "," << outside.y();
+}
+
 TEST_F(Editing, TheCropFrameIsHandedOverInImagePixels)
 {
     f.relay.mode = MODE_COLCORRECTIONA;
@@ -363,11 +381,15 @@ TEST_F(Editing, RestoreBrushPreviewsAndRestores)
     f.view->viewport()->update();
     const QImage erased = Screen();
     f.relay.mode = MODE_UNERASER;
+    Move({60, 100});
+    ASSERT_NE(Screen().pixel(60, 100), erased.pixel(60, 100));
     Move({100, 100});
     Move({110, 100});
-    // Hovering shows the image under the brush as it would be restored, only there.
+    // Hovering shows the image under the brush as it would be restored, only there: where the
+    // brush was before is erased again.
     QImage shot = Screen();
     EXPECT_NE(shot.pixel(110, 100), erased.pixel(110, 100));
+    EXPECT_EQ(shot.pixel(60, 100), erased.pixel(60, 100));
     EXPECT_EQ(shot.pixel(200, 200), erased.pixel(200, 200));
     EXPECT_EQ(f.page->m_EraseList.GetCount(), 1) << "a preview changes nothing";
     Press({110, 100});

@@ -581,18 +581,23 @@ void CKestraneView::OnMouseMove(unsigned flags, CPoint point)
         if (m_bLButtonDown) {
             EraseUnderBrush();
         } else if (mode == MODE_UNERASER) {
+            // The preview is in page pixels, where the paint places it.
             CRect square;
             m_ConstRectTool.GetCurRect(&square);
-            ClientToPage(&square);
-            CRect previous = m_rcRestorePreview;
-            m_rcRestorePreview = square;
-            PageToClient(&previous);
-            PageToClient(&square);
-            previous.NormalizeRect();
             square.NormalizeRect();
             QRegion dirty = WidenToEnlargedPixels(ToQRect(square));
-            if (!previous.IsRectEmpty())
-                dirty += WidenToEnlargedPixels(ToQRect(previous));
+            for (const CRect& old : {m_rcRestorePreview, m_rcPrevRestorePreview}) {
+                if (old.IsRectEmpty())
+                    continue;
+                CRect client = old;
+                PageToClient(&client);
+                client.NormalizeRect();
+                client.InflateRect(1, 1);
+                dirty += WidenToEnlargedPixels(ToQRect(client));
+            }
+            CRect page = square;
+            ClientToPage(&page);
+            m_rcRestorePreview = page;
             viewport()->repaint(dirty);
         }
         break;
