@@ -308,6 +308,12 @@ TEST_F(Editing, EraserDragErasesTheBrushSquaresAndPaintsThemAtOnce)
     Move({90, 90});
     Move({100, 100});
     Press({100, 100});
+    // Painted within the press itself: no event has run since.
+    const QImage atOnce = f.view->screen()
+                              ->grabWindow(f.view->winId(), 0, 0, Viewport()->width(), Viewport()->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(atOnce.pixel(100, 100), qRgb(255, 255, 255));
     Move({140, 100});
     Release({140, 100});
     const std::vector<_ERASERECT>& entries = f.page->m_EraseList.Entries();
