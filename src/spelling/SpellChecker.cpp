@@ -304,29 +304,20 @@ bool CSpellChecker::CheckWord(const CString& word)
     return false;
 }
 
-int CSpellChecker::Suggest(const CString& word)
-{
-    DEF_TRY
-    m_nListed = 0;
-    if (!m_bOpen)
-        return 0;
-    const int result = RunCheck(SPELL_SUGGEST, word);
-    CreateList();
-    return result;
-    DEF_CATCH("CSpellChecker::Suggest")
-    return 0;
-}
+int CSpellChecker::Suggest(const CString& word) { return RunSuggest(SPELL_SUGGEST, word); }
 
-int CSpellChecker::SuggestMore()
+int CSpellChecker::SuggestMore() { return RunSuggest(SPELL_SUGGEST_MORE, m_word); }
+
+int CSpellChecker::RunSuggest(std::uint16_t command, const CString& word)
 {
     DEF_TRY
     m_nListed = 0;
     if (!m_bOpen)
         return 0;
-    const int result = RunCheck(SPELL_SUGGEST_MORE, m_word);
+    const int result = RunCheck(command, word);
     CreateList();
     return result;
-    DEF_CATCH("CSpellChecker::SuggestMore")
+    DEF_CATCH(command == SPELL_SUGGEST ? "CSpellChecker::Suggest" : "CSpellChecker::SuggestMore")
     return 0;
 }
 

@@ -81,6 +81,7 @@ public:
 private:
     void CreateList();
     int RunCheck(std::uint16_t command, const CString& word);
+    int RunSuggest(std::uint16_t command, const CString& word);
     void Unload();
 
     QString m_enginePath;
