@@ -362,6 +362,7 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_TOOLBAR_FIT_TO_WINDOW: OnToolbarFitToWindow(); return true;
     case ID_TOOLBAR_FORMVIEW: OnToolbarFormview(); return true;
+    case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
     default: return false;
     }
 }
@@ -371,6 +372,7 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     switch (ui.m_nID) {
     case ID_TOOLBAR_FIT_TO_WINDOW: ui.Enable(true); return true;
     case ID_TOOLBAR_FORMVIEW: ui.Enable(true); OnUpdateToolbarFormview(&ui); return true;
+    case ID_TOOLBAR_SPELLING: ui.Enable(GetDocument() != nullptr); return true;
     default: return false;
     }
 }
