@@ -43,9 +43,13 @@ CorrectionDialog::CorrectionDialog(const QString& word, const QStringList& sugge
 
     grid->addWidget(wordLabel, 0, 0);
     grid->addWidget(wordText, 0, 1);
-    grid->addWidget(new QLabel(tr("Change &to:"), this), 1, 0);
+    auto* changeLabel = new QLabel(tr("Change &to:"), this);
+    changeLabel->setBuddy(m_changeTo);
+    grid->addWidget(changeLabel, 1, 0);
     grid->addWidget(m_changeTo, 1, 1);
-    grid->addWidget(new QLabel(tr("&Suggestions:"), this), 2, 0, Qt::AlignTop);
+    auto* listLabel = new QLabel(tr("&Suggestions:"), this);
+    listLabel->setBuddy(m_list);
+    grid->addWidget(listLabel, 2, 0, Qt::AlignTop);
     grid->addWidget(m_list, 2, 1);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {m_change, ignore, add, cancel})
@@ -92,7 +96,9 @@ LanguageDialog::LanguageDialog(const QStringList& names, const QString& current,
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    layout->addWidget(new QLabel(tr("Check spelling in:"), this));
+    auto* label = new QLabel(tr("Check spelling &in:"), this);
+    label->setBuddy(m_list);
+    layout->addWidget(label);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
 }

@@ -20,7 +20,9 @@ CSelectLanguageDialog::CSelectLanguageDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { OnOK(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &CSelectLanguageDialog::reject);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(ResString(IDS_SELECT_LANGUAGE_LIST), this));
+    auto* label = new QLabel(ResString(IDS_SELECT_LANGUAGE_LIST), this);
+    label->setBuddy(m_list);
+    layout->addWidget(label);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
 }

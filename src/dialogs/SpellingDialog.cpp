@@ -53,9 +53,13 @@ CSpellingDialog::CSpellingDialog(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(ResString(IDS_SPELLING_CONTEXT), this), 0, 0, 1, 2);
     grid->addWidget(m_context_box, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(ResString(IDS_SPELLING_CHANGE_TO), this), 2, 0);
+    auto* changeLabel = new QLabel(ResString(IDS_SPELLING_CHANGE_TO), this);
+    changeLabel->setBuddy(m_edit);
+    grid->addWidget(changeLabel, 2, 0);
     grid->addWidget(m_edit, 2, 1);
-    grid->addWidget(new QLabel(ResString(IDS_SPELLING_SUGGESTIONS), this), 3, 0, Qt::AlignTop);
+    auto* listLabel = new QLabel(ResString(IDS_SPELLING_SUGGESTIONS), this);
+    listLabel->setBuddy(m_list);
+    grid->addWidget(listLabel, 3, 0, Qt::AlignTop);
     grid->addWidget(m_list, 3, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_change);
