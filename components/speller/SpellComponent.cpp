@@ -97,12 +97,12 @@ public:
     {
         if (!out)
             return E_POINTER;
-        *out = m_replacement.toUtf8();
+        *out = m_replacement;
         return S_OK;
     }
     HRESULT PutText(const CString& text) override
     {
-        m_text = QString::fromUtf8(text);
+        m_text = text;
         return S_OK;
     }
     HRESULT ShowDialog() override
@@ -114,7 +114,7 @@ public:
         m_result = 1;
         switch (choice) {
         case CorrectionDialog::Change:
-            m_replacement = m_parts.before + dialog.ChangeTo() + m_parts.after;
+            m_replacement = (m_parts.before + dialog.ChangeTo() + m_parts.after).toUtf8();
             break;
         case CorrectionDialog::AddWord:
             if (!AddPersonalWord(m_parts.core))
@@ -161,13 +161,13 @@ public:
         m_checked = m_text;
         m_replacement = m_text;
         const HunspellDictionary& dictionary = *m_dictionary;
-        m_refused = FindRefusedPart(m_text, [&](const QString& core) { return !dictionary.Spell(core); }, &m_parts);
+        m_refused = FindRefusedPart(QString::fromUtf8(m_text), [&](const QString& core) { return !dictionary.Spell(core); }, &m_parts);
         m_result = m_refused ? 0 : 1;
         return S_OK;
     }
     HRESULT SetClientName() override
     {
-        m_clientName = m_text;
+        m_clientName = QString::fromUtf8(m_text);
         return S_OK;
     }
     HRESULT End() override
@@ -195,10 +195,11 @@ private:
     }
 
     std::atomic<std::uint32_t> m_refs{1};
-    QString m_text;
+    // Words stay the caller's bytes, so a word left as it was comes back byte for byte.
+    CString m_text;
     QString m_clientName;
-    QString m_checked;
-    QString m_replacement;
+    CString m_checked;
+    CString m_replacement;
     WordParts m_parts;
     bool m_refused = false;
     short m_result = 0;

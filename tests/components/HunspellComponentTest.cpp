@@ -144,6 +144,19 @@ TEST_F(HunspellComponent, DialogChoices)
     }
 }
 
+TEST_F(HunspellComponent, AWordLeftAsItWasComesBackByteForByte)
+{
+    ASSERT_EQ(Create(), S_OK);
+    ASSERT_EQ(component->Begin(0), S_OK);
+    const char damaged[] = "wrold\xff";
+    EXPECT_EQ(Check(damaged), 0);
+    Answer("ignore");
+    ASSERT_EQ(component->ShowDialog(), S_OK);
+    CString replacement;
+    component->GetReplacement(&replacement);
+    EXPECT_EQ(replacement, QByteArray(damaged));
+}
+
 TEST_F(HunspellComponent, AddedWordsAreKeptForTheUser)
 {
     ASSERT_EQ(Create(), S_OK);
