@@ -15,7 +15,7 @@ extern const CLSID CLSID_SpellComponent;
 extern const IID IID_ISpellComponent;
 
 // The operations follow the four dispatch slots in this order; texts are UTF-8.
-class ISpellComponent : public IDispatch {
+class ISpellComponent : public IComDispatch {
 public:
     // The word to put in place of the one checked, after a dialog closed with a choice.
     virtual HRESULT GetReplacement(CString* out) = 0;

@@ -34,15 +34,15 @@ QString GUID::ToString() const
                              data4[1], data4[2], data4[3], data4[4], data4[5], data4[6], data4[7]);
 }
 
-HRESULT IDispatch::GetTypeInfoCount(unsigned* count)
+HRESULT IComDispatch::GetTypeInfoCount(unsigned* count)
 {
     if (count)
         *count = 0;
     return E_NOTIMPL;
 }
-HRESULT IDispatch::GetTypeInfo(unsigned, unsigned, void**) { return E_NOTIMPL; }
-HRESULT IDispatch::GetIDsOfNames(const IID&, const char**, unsigned, unsigned, DISPID*) { return E_NOTIMPL; }
-HRESULT IDispatch::Invoke(DISPID, const IID&, unsigned, unsigned short, void*, void*, void*, unsigned*)
+HRESULT IComDispatch::GetTypeInfo(unsigned, unsigned, void**) { return E_NOTIMPL; }
+HRESULT IComDispatch::GetIDsOfNames(const IID&, const char**, unsigned, unsigned, DISPID*) { return E_NOTIMPL; }
+HRESULT IComDispatch::Invoke(DISPID, const IID&, unsigned, unsigned short, void*, void*, void*, unsigned*)
 {
     return E_NOTIMPL;
 }

@@ -12,11 +12,9 @@
 #include <exception>
 #include <functional>
 
-enum : HRESULT {
-    S_OK = 0,
-    S_FALSE = 1,
-};
-// The failing codes are negative 32-bit numbers; written as such so no cast narrows them.
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+// The failing codes are negative 32-bit numbers.
 inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
 inline constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
 inline constexpr HRESULT E_POINTER = HRESULT(0x80004003u);
@@ -59,9 +57,10 @@ protected:
 extern const IID IID_IUnknown;
 extern const IID IID_IDispatch;
 
-// The four late-binding slots. Callers of this program bind early, so the stand-in answers
-// them with E_NOTIMPL; they stay so that the operations after them keep their slot numbers.
-class IDispatch : public IUnknown {
+// The four late-binding slots of a dual interface. Callers of this program bind early, so the
+// stand-in answers them with E_NOTIMPL; they stay so that the operations after them keep their
+// slot numbers. (The PDF writer's binding has a dispatch interface of its own, by name only.)
+class IComDispatch : public IUnknown {
 public:
     virtual HRESULT GetTypeInfoCount(unsigned* count);
     virtual HRESULT GetTypeInfo(unsigned index, unsigned locale, void** info);
