@@ -133,6 +133,8 @@ private:
     void OnSnapToGrid();
     void OnSpellingSelectLanguage();
     void AttachSpellingMenu();
+    void OnOptions();
+    void OnMultipageToolsAdd();
     void OnToolCommand(unsigned id);
     void OnUpdateToolCommand(CCmdUI* ui);
     void OnUpdateViewBar(CCmdUI* ui);
