@@ -5,6 +5,7 @@
 
 #include "platform/ProcessState.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ public:
     {
         if (!m_refused || !m_dictionary)
             return E_FAIL;
-        CorrectionDialog dialog(m_parts.core, m_dictionary->Suggest(m_parts.core));
+        CorrectionDialog dialog(m_parts.core, m_dictionary->Suggest(m_parts.core), QApplication::activeWindow());
         const int choice = dialog.Run();
         m_result = 1;
         switch (choice) {
@@ -146,7 +147,7 @@ public:
             names.append(d.name);
         if (names.isEmpty())
             return E_FAIL;
-        LanguageDialog dialog(names, CurrentLanguage());
+        LanguageDialog dialog(names, CurrentLanguage(), QApplication::activeWindow());
         if (dialog.Run() == QDialog::Accepted && !dialog.Chosen().isEmpty()) {
             SetCurrentLanguage(dialog.Chosen());
             m_dictionary.reset();
