@@ -20,10 +20,13 @@
 #include "platform/RecentFiles.h"
 #include "platform/UiService.h"
 #include "platform/UserFolders.h"
+#include "speller/SpellComponent.h"
+#include "spelling/SpellChecker.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
@@ -143,6 +146,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
     if (!StartLanguageResources())
         return false;
     SetApplicationTitle(ResString(IDS_APP_TITLE));
+    speller::RegisterSpellComponent();
 
     // A first launch after installation starts from the default settings.
     const QString firstLaunch = QString::fromLatin1(kFirstLaunchValue);
@@ -197,6 +201,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
             CreateDocFromTemplate(dir + QLatin1Char('/') + QLatin1String(kStartTemplate));
     }
     m_mainFrame->StartUpFinished();
+    SetSpellLanguage(LocaleToLcid(QLocale::system()));
     return true;
     DEF_CATCH("CKestraneApp::InitInstance")
     return false;

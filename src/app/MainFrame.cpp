@@ -18,6 +18,7 @@
 #include "platform/UiService.h"
 #include "platform/UserFolders.h"
 #include "platform/widgets/PopupMenu.h"
+#include "view/SpellingPass.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
@@ -179,6 +181,22 @@ bool CMainFrame::Create()
     return true;
 }
 
+// The spelling button drops down its own menu: the check itself and the language choice.
+void CMainFrame::AttachSpellingMenu()
+{
+    auto* button = qobject_cast<QToolButton*>(m_mainBar->widgetForAction(m_mainBar->ButtonAction(ID_TOOLBAR_SPELLING)));
+    const QList<MenuItem> menus = LoadMenuResource(IDR_SPELLING_MENU);
+    if (!button || menus.isEmpty())
+        return;
+    auto* menu = new QMenu(button);
+    for (const MenuItem& item : menus.first().children)
+        if (item.kind == MenuItem::Command)
+            menu->addAction(m_router.Action(item.id, item.text));
+    m_router.Watch(menu);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
 bool CMainFrame::CreateBars()
 {
     const ActionForCommand actionFor = [this](unsigned id, const QString& tip) { return m_router.Action(id, tip); };
@@ -190,6 +208,7 @@ bool CMainFrame::CreateBars()
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
         || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
         return false;
+    AttachSpellingMenu();
     m_groupBar = new CGroupBar(this);
     if (!m_groupBar->Create(actionFor))
         return false;
@@ -830,6 +849,8 @@ void CMainFrame::OnSnapToGrid()
     SetSnapToGrid(snap && snap->isChecked());
 }
 
+void CMainFrame::OnSpellingSelectLanguage() { RunSpellingLanguageCommand(); }
+
 bool CMainFrame::OnCmdMsg(unsigned id)
 {
     DEF_TRY
@@ -839,6 +860,10 @@ bool CMainFrame::OnCmdMsg(unsigned id)
     }
     if (id == ID_SNAP_TO_GRID) {
         OnSnapToGrid();
+        return true;
+    }
+    if (id == ID_SPELLING_SELECT_LANGUAGE) {
+        OnSpellingSelectLanguage();
         return true;
     }
     if (id == ID_OPTIONS) {
@@ -881,6 +906,10 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
     if (id == ID_SNAP_TO_GRID) {
         ui.Enable(true);
         ui.SetCheck(GetSnapToGrid());
+        return true;
+    }
+    if (id == ID_SPELLING_SELECT_LANGUAGE) {
+        ui.Enable(true);
         return true;
     }
     if (id == ID_OPTIONS || id == ID_MULTIPAGE_ADD) {

@@ -144,6 +144,8 @@ private:
     QToolBar* BarOfCommand(unsigned id) const;
     void OnViewBar(unsigned id);
     void OnSnapToGrid();
+    void OnSpellingSelectLanguage();
+    void AttachSpellingMenu();
     void OnOptions();
     void OnMultipageToolsAdd();
     void OnToolCommand(unsigned id);

@@ -22,6 +22,8 @@ enum : unsigned {
     // The view's toolbar.
     ID_TOOLBAR_FIT_TO_WINDOW = 32922,
     ID_TOOLBAR_FORMVIEW = 32974,
+    ID_TOOLBAR_SPELLING = 32964,
+    ID_SPELLING_SELECT_LANGUAGE = 32966,
 
     // The document's properties.
     ID_DOC_PROPERTIES = 33039,

@@ -147,6 +147,8 @@ public:
     void OnToolbarFitToWindow() { FitPageToWindow(); }
     void OnSelchangeComboScale();
     void OnToolbarFormview();
+    // Checks the spelling of the current page's text boxes, field by field.
+    void OnToolbarSpelling();
     void OnUpdateToolbarFormview(CCmdUI* ui) const;
     bool IsFormView() const { return m_bFormView; }
     // The scroll bars' steps: a line, and the page step the bars' page actions move by.
