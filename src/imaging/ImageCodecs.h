@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <functional>
 #include <vector>
 
 namespace codec {
@@ -39,6 +40,12 @@ int EncodePcx(const BitmapData& bitmap, QByteArray& out);
 // Pages firstPage (0-based) onwards, count of them or all when count is -1. A read-only buffer
 // is mapped; any other device (a file) is read strip by strip, never copied whole.
 int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// Receives each page as soon as it is decoded (page 0-based, of pages); any answer other than
+// IMG_SUCCESS stops the reading with that code.
+using PageSink = std::function<int(int page, int pages, BitmapData&& bitmap)>;
+// Every page in order into sink, one at a time: the list limit of DecodeTiff is the
+// receiver's to keep.
+int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& sink);
 // The number of pages, or a negative IMG_ code.
 int CountTiffPages(QIODevice& device);
 // Writes pages into device (a buffer: the writer reads its own directories back); with append

@@ -97,6 +97,25 @@ int LoadFile(const QString& path, int firstPage, int count, StatusReporter& stat
     return LoadPages(file, firstPage, count, status, out);
 }
 
+int LoadFileEach(const QString& path, StatusReporter& status, const codec::PageSink& sink)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return IMG_ERROR_FILE_NOT_FOUND;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IMG_ERROR_FILE_OPEN;
+    const QByteArray magic = file.peek(8);
+    if (codec::IdentifyFormat(reinterpret_cast<const uchar*>(magic.constData()), magic.size()) == IMG_FORMAT_TIFF)
+        return codec::DecodeTiffEach(file, status, sink);
+    std::vector<BitmapData> pages;
+    if (const int rc = LoadPages(file, 0, -1, status, pages); rc != IMG_SUCCESS)
+        return rc;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (const int rc = sink(int(i), int(pages.size()), std::move(pages[i])); rc != IMG_SUCCESS)
+            return rc;
+    return IMG_SUCCESS;
+}
+
 int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& status, QByteArray& out)
 {
     if (bitmap.IsNull())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/BitmapData.h"
+#include "imaging/ImageCodecs.h"
 #include "imaging/StatusReporter.h"
 
 #include <QByteArray>
@@ -16,6 +17,9 @@ namespace imagefile {
 // Pages firstPage (0-based) onwards, count of them or all of them when count is -1.
 int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
 int LoadFile(const QString& path, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// Every page of the file, each handed to sink as soon as it is decoded, so that the caller can
+// work on one page while the next is read.
+int LoadFileEach(const QString& path, StatusReporter& status, const codec::PageSink& sink);
 
 // One page in a format of ImageFileFormat; quality is the JPEG factor.
 int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& status, QByteArray& out);

@@ -261,7 +261,7 @@ TEST(ScreenDrawing, AChangedImageIsConvertedAgain)
 {
     ViewFixture f(CellImage(100, 100, QImage::Format_RGB888), 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(30, 40));
-    f.page->m_Bitmap.SetImage(CellImage(100, 100, QImage::Format_RGB888).mirrored(true, false), 300, 300);
+    f.page->Image().SetImage(CellImage(100, 100, QImage::Format_RGB888).mirrored(true, false), 300, 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(69, 40));
 }
 
