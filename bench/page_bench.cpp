@@ -9,10 +9,13 @@
 //   every page and saving again, with the decoded bytes checked against the budget.
 // Corpora are generated: noisy colour (LZW), a clean grey form (LZW) and a bilevel form (G4).
 // Usage: page_bench [--pages N] [--runs N] [--long-pages N] [--long-dpi N] [--budget-mb N]
-#include "../bench/BenchPages.h"
+#include "BenchPages.h"
+#include "BenchResources.h"
 #include "document/KestraneDoc.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/PagePool.h"
+#include "platform/LanguageResources.h"
+#include "platform/StringIds.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -41,6 +45,8 @@ struct Options {
     int longDpi = 100;
     qint64 budgetMb = 64;
 };
+
+QString DocExt() { return QString::fromUtf8(LoadResString(IDS_DOCUMENT_EXT)); }
 
 enum class Kind { Colour, Grey, Bilevel };
 const char* Name(Kind kind) { return kind == Kind::Colour ? "noisy colour LZW" : kind == Kind::Grey ? "clean grey LZW" : "bilevel G4"; }
@@ -222,7 +228,7 @@ bool CopyAndSync(const QString& from, const QString& to)
 void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
 {
     const QString tiff = folder.filePath("corpus.tif");
-    const QString saved = folder.filePath("corpus.fdc");
+    const QString saved = folder.filePath("corpus." + DocExt());
     const qint64 raw = WriteTiff(tiff, kind, options.pages, 300);
     bool ok = true;
     std::vector<double> build, limitBuild, save, limitSave, reopen, limitReopen;
@@ -236,7 +242,7 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
             buildPeak = std::max(buildPeak, peak.Grown());
         }
         save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
-        limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.fdc")); }, ok));
+        limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
         const std::vector<QByteArray> pngs = PagePngs(doc);
         limitReopen.push_back(Seconds([&] { return LimitReopen(pngs); }, ok));
         CKestraneDoc reopened;
@@ -257,7 +263,7 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
 void LongDocument(const Options& options, QTemporaryDir& folder)
 {
     const QString tiff = folder.filePath("long.tif");
-    const QString saved = folder.filePath("long.fdc");
+    const QString saved = folder.filePath("long." + DocExt());
     const qint64 budget = options.budgetMb << 20;
     WriteTiff(tiff, Kind::Colour, options.longPages, options.longDpi);
     SetPageImageBudget(budget);
@@ -304,6 +310,12 @@ void LongDocument(const Options& options, QTemporaryDir& folder)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!LoadBenchLanguageResources(argv[0]))
+        return 1;
+    // Freed page buffers go back to the system at once, so that each phase's peak is its own
+    // and not hidden by memory the allocator kept from the one before.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];

@@ -160,6 +160,7 @@ int CKestraneDoc::BuildPagesFromFile(const QString& path, std::vector<std::uniqu
             page->SetImageModified(true);
         }
         pages.push_back(std::move(page));
+        const qint64 pageBytes = std::max<qint64>(1, bitmap.image.sizeInBytes());
         jobs.Post([pixels = std::move(bitmap)](const std::atomic<bool>& cancelled) {
             EncodedPage encoded;
             StatusReporter stop([&cancelled](int) { return cancelled ? int(IMG_ERROR_USER_ABORT) : int(IMG_SUCCESS); });
@@ -167,8 +168,14 @@ int CKestraneDoc::BuildPagesFromFile(const QString& path, std::vector<std::uniqu
             encoded.pixels = pixels;
             return encoded;
         });
-        // Decoding runs ahead of the encoders by no more than the pool can take at once.
-        while (jobs.Pending() > pool.Threads())
+        // Each page being encoded holds its PNG beside its pixels, about as large again on a
+        // noisy scan. Decoding runs ahead of the encoders by about kInFlightBytes of pixels:
+        // three noisy colour A4 pages at 300 dpi, enough to keep encoding at the decoder's
+        // pace while the build's peak stays near the pixels it keeps; at least two pages, so
+        // that one always encodes while the next decodes, and never more than the pool runs.
+        constexpr qint64 kInFlightBytes = qint64(96) << 20;
+        const int inFlight = int(std::clamp<qint64>(kInFlightBytes / pageBytes, 2, pool.Threads()));
+        while (jobs.Pending() > inFlight)
             if (const int rc = takeOne(); rc != IMG_SUCCESS)
                 return rc;
         return IMG_SUCCESS;

@@ -62,6 +62,11 @@ QByteArray ReadSpot(const CacheSpot& spot)
     return content.mid(kCountSize);
 }
 
+bool PngAt(const CPageBytesFile& file, qint64 offset)
+{
+    return file.Read(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
 struct Decoded {
     int rc = IMG_FAILURE;
     BitmapData pixels;
@@ -106,25 +111,35 @@ CPageBytesFile::~CPageBytesFile()
         ::close(m_fd);
 }
 
-QByteArray CPageBytesFile::Read(qint64 offset, qint64 count) const
+bool CPageBytesFile::Holds(qint64 offset, qint64 count) const
 {
     struct stat info{};
-    // A file that shrank under us would read short; one read past its end is refused before
-    // anything is allocated for it.
-    if (m_fd < 0 || offset < 0 || count <= 0 || ::fstat(m_fd, &info) != 0 || offset > info.st_size ||
-        count > info.st_size - offset)
-        return {};
-    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    return m_fd >= 0 && offset >= 0 && count > 0 && ::fstat(m_fd, &info) == 0 && offset <= info.st_size &&
+           count <= info.st_size - offset;
+}
+
+bool CPageBytesFile::ReadInto(qint64 offset, qint64 count, char* out) const
+{
     qint64 done = 0;
     while (done < count) {
-        const ssize_t got = ::pread(m_fd, bytes.data() + done, size_t(count - done), off_t(offset + done));
+        const ssize_t got = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return {};
+            return false;
         done += got;
     }
-    return bytes;
+    return true;
+}
+
+QByteArray CPageBytesFile::Read(qint64 offset, qint64 count) const
+{
+    // A file that shrank under us would read short; a read past its end is refused before
+    // anything is allocated for it.
+    if (!Holds(offset, count))
+        return {};
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    return ReadInto(offset, count, bytes.data()) ? bytes : QByteArray();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -202,7 +217,7 @@ bool PAGEINFO::EvictImage()
         return false;
     // Only a cache that is still there in full may stand for the pixels.
     if (m_CacheFile) {
-        if (m_CacheFile->Read(m_nCacheOffset, 8) != QByteArray("\x89PNG\r\n\x1a\n", 8))
+        if (!PngAt(*m_CacheFile, m_nCacheOffset))
             return false;
     } else if (QFileInfo(m_strCacheName).size() != m_nCacheSize) {
         return false;
@@ -241,13 +256,37 @@ void PAGEINFO::ForgetCache()
     m_EvictedInfo = {};
 }
 
-QByteArray PAGEINFO::ReadCachedPng() const
+bool PAGEINFO::WriteCachedImage(CArchive& ar) const
 {
-    if (m_nCacheSize <= kCountSize)
-        return {};
-    if (m_CacheFile)
-        return m_CacheFile->Read(m_nCacheOffset, m_nCacheSize - kCountSize);
-    return ReadSpot({m_strCacheName, nullptr, 0, m_nCacheSize});
+    // Copied in pieces, so that saving holds no page's PNG whole. What the cache must be is
+    // checked before anything is written; a file that then fails half-way fails the save.
+    constexpr qint64 kPiece = qint64(1) << 20;
+    const qint64 n = qint64(m_nCacheSize) - kCountSize;
+    if (n <= 0)
+        return false;
+    QFile file;
+    if (m_CacheFile) {
+        if (!m_CacheFile->Holds(m_nCacheOffset, n) || !PngAt(*m_CacheFile, m_nCacheOffset))
+            return false;
+    } else {
+        file.setFileName(m_strCacheName);
+        std::int32_t count = 0;
+        if (m_strCacheName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != m_nCacheSize ||
+            file.read(reinterpret_cast<char*>(&count), sizeof count) != sizeof count || count != n)
+            return false;
+    }
+    ar << static_cast<std::int32_t>(n);
+    QByteArray piece(qsizetype(std::min(kPiece, n)), Qt::Uninitialized);
+    for (qint64 done = 0; done < n;) {
+        const qint64 length = std::min(kPiece, n - done);
+        const bool read = m_CacheFile ? m_CacheFile->ReadInto(m_nCacheOffset + done, length, piece.data())
+                                      : file.read(piece.data(), length) == length;
+        if (!read)
+            throw CArchiveException(CArchiveException::genericException);
+        ar.Write(piece.constData(), length);
+        done += length;
+    }
+    return true;
 }
 
 void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)

@@ -246,14 +246,8 @@ void PAGEINFO::DeleteCacheFile()
 void PAGEINFO::SerializeBitmapPNG(CArchive& ar, bool recache)
 {
     if (ar.IsStoring()) {
-        if (HasCache()) {
-            const QByteArray cached = ReadCachedPng();
-            if (!cached.isEmpty()) {
-                ar << static_cast<std::int32_t>(cached.size());
-                ar.Write(cached);
-                return;
-            }
-        }
+        if (HasCache() && WriteCachedImage(ar))
+            return;
         const bool hadImage = HasImage();
         LMyBitmap& image = Image();
         if (!image.IsAllocated()) {

@@ -44,6 +44,10 @@ public:
     CPageBytesFile(const CPageBytesFile&) = delete;
     CPageBytesFile& operator=(const CPageBytesFile&) = delete;
     bool IsValid() const { return m_fd >= 0; }
+    // Whether the file still reaches that far.
+    bool Holds(qint64 offset, qint64 count) const;
+    // Exactly count bytes at offset into out; false when the file ends before.
+    bool ReadInto(qint64 offset, qint64 count, char* out) const;
     // Exactly count bytes at offset, or an empty array when the file no longer holds them
     // (it shrank since it was read).
     QByteArray Read(qint64 offset, qint64 count) const;
@@ -239,8 +243,9 @@ private:
     qint64 m_nCacheOffset = 0;
     // When the page's pixels were last asked for, for the memory budget.
     quint64 m_nLastUse = 0;
-    // The cache's PNG bytes (without their count) when they are what the cache says.
-    QByteArray ReadCachedPng() const;
+    // Writes the cache as the stored image (int32 n and the PNG) when it still is what it
+    // says; false, with nothing written, when it is not.
+    bool WriteCachedImage(CArchive& ar) const;
     void ForgetCache();
     void Register();
     void Unregister();
