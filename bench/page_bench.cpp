@@ -11,6 +11,7 @@
 // Usage: page_bench [--pages N] [--runs N] [--long-pages N] [--long-dpi N] [--budget-mb N]
 #include "BenchPages.h"
 #include "BenchResources.h"
+#include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/PagePool.h"
@@ -295,10 +296,18 @@ void LongDocument(const Options& options, QTemporaryDir& folder)
     }, ok);
     const double saveAgain = Seconds([&] { return reopened.OnSaveDocument(saved.toUtf8()); }, ok);
     check(reopened);
+    // Exporting every page to one TIFF (the LZW choice of the options dialog).
+    struct TiffChoice final : CDocumentShell {
+        int AskTiffOptions() override { return 0; }
+    } shell;
+    SetDocumentShell(&shell);
+    const double exportTiff = Seconds([&] { return reopened.SaveImage(folder.filePath("export.tif").toUtf8(), CString()); }, ok);
+    check(reopened);
+    SetDocumentShell(nullptr);
     std::printf("long colour document: %d pages at %d dpi, budget %lld MB\n", options.longPages, options.longDpi,
                 static_cast<long long>(options.budgetMb));
-    std::printf("  build %.2f s, save %.2f s, reopen %.2f s, page through %.2f s, save again %.2f s\n", build, save, reopen,
-                scroll, saveAgain);
+    std::printf("  build %.2f s, save %.2f s, reopen %.2f s, page through %.2f s, save again %.2f s, export %.2f s\n",
+                build, save, reopen, scroll, saveAgain, exportTiff);
     std::printf("  most decoded page bytes %.0f MB <= budget + largest page %.0f MB: %s; process peak grew %.0f MB%s\n",
                 worst / 1e6, (budget + largest) / 1e6, worst <= budget + largest ? "yes" : "NO", peak.Grown() / 1e6,
                 ok ? "" : "  FAILED");

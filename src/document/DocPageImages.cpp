@@ -2,6 +2,8 @@
 // choice of an image file format and saving the pages as an image file.
 #include "document/KestraneDoc.h"
 
+#include "imaging/ImageFiles.h"
+
 #include "document/DocumentShell.h"
 #include "document/DocumentText.h"
 #include "foundation/ErrorLog.h"
@@ -365,18 +367,31 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
 
     // Every page is checked, and the whole file written apart, before anything replaces the
     // file: a failure half-way would otherwise leave the user's scan cut short.
-    LMyBitmapList list;
-    for (PAGEINFO* page : std::as_const(m_Pages)) {
-        const int rc = list.InsertItem(page->Image());
-        if (rc != IMG_SUCCESS) {
-            ReportImagingFailure(rc, 0);
-            return false;
-        }
-    }
     CImagingProgress progress;
-    list.EnableStatusCallBack(true);
-    const int rc = list.Save(QString::fromUtf8(target), format, quality);
-    list.EnableStatusCallBack(false);
+    int rc = IMG_SUCCESS;
+    if (format == IMG_FORMAT_TIFF || format == IMG_FORMAT_TIFF_PACKBITS) {
+        // Page after page, each decoded when its turn comes, so that a long document is
+        // written within the memory budget of its page images.
+        StatusReporter status([](int percent) { return LMyBitmap().StatusCallBack(percent); });
+        rc = imagefile::SaveTiffPages(QString::fromUtf8(target), format == IMG_FORMAT_TIFF_PACKBITS, int(m_Pages.size()),
+                                      [this](int i) -> const BitmapData* {
+                                          LMyBitmap& image = m_Pages[i]->Image();
+                                          return image.IsAllocated() ? &image.Data() : nullptr;
+                                      },
+                                      status);
+    } else {
+        LMyBitmapList list;
+        for (PAGEINFO* page : std::as_const(m_Pages)) {
+            rc = list.InsertItem(page->Image());
+            if (rc != IMG_SUCCESS) {
+                ReportImagingFailure(rc, 0);
+                return false;
+            }
+        }
+        list.EnableStatusCallBack(true);
+        rc = list.Save(QString::fromUtf8(target), format, quality);
+        list.EnableStatusCallBack(false);
+    }
     if (rc != IMG_SUCCESS) {
         ReportImagingFailure(rc, 0);
         return false;

@@ -12,6 +12,7 @@
 #include <QIODevice>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace codec {
@@ -48,6 +49,25 @@ using PageSink = std::function<int(int page, int pages, BitmapData&& bitmap)>;
 int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& sink);
 // The number of pages, or a negative IMG_ code.
 int CountTiffPages(QIODevice& device);
+// Pages written one at a time into a new TIFF on a device that can be read back (libtiff
+// reads its own directories while it links the next), so that no more than one page need be
+// in memory at once.
+class TiffPageWriter {
+public:
+    TiffPageWriter(QIODevice& device, bool packBits);
+    ~TiffPageWriter();
+    TiffPageWriter(const TiffPageWriter&) = delete;
+    TiffPageWriter& operator=(const TiffPageWriter&) = delete;
+    int Add(const BitmapData& page, StatusReporter& status);
+    // Flushes and closes the file; an IMG_ code.
+    int Finish();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_tif;
+    bool m_packBits;
+};
+
 // Writes pages into device (a buffer: the writer reads its own directories back); with append
 // the device already holds a TIFF and the pages go after its last one.
 int EncodeTiff(QIODevice& device, bool append, const std::vector<const BitmapData*>& pages, bool packBits,

@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace imagefile {
@@ -29,5 +30,11 @@ int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& st
 // than one page.
 int SaveFile(const QString& path, int format, int quality, const std::vector<const BitmapData*>& pages, int insertPage,
              StatusReporter& status);
+
+// A multi-page TIFF of count pages, page(i) asked for each in turn and let go before the
+// next, written beside path and renamed over it only when complete. page may answer null
+// (the page has no pixels): the writing then fails with IMG_ERROR_NO_BITMAP.
+int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
+                  StatusReporter& status);
 
 } // namespace imagefile

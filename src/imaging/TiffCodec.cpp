@@ -586,6 +586,35 @@ int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& si
     return ReadPages(device, 0, -1, status, std::numeric_limits<qint64>::max(), sink);
 }
 
+struct TiffPageWriter::Handle {
+    TiffHandle tif;
+};
+
+TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits)
+    : m_tif(std::make_unique<Handle>(Handle{Open(device, "wm")})), m_packBits(packBits)
+{
+}
+
+TiffPageWriter::~TiffPageWriter() = default;
+
+int TiffPageWriter::Add(const BitmapData& page, StatusReporter& status)
+{
+    if (!m_tif->tif)
+        return IMG_ERROR_FILE_WRITE;
+    if (page.IsNull())
+        return IMG_ERROR_NO_BITMAP;
+    return WritePage(m_tif->tif.get(), page, m_packBits, status);
+}
+
+int TiffPageWriter::Finish()
+{
+    if (!m_tif->tif)
+        return IMG_ERROR_FILE_WRITE;
+    const bool flushed = TIFFFlush(m_tif->tif.get()) != 0;
+    m_tif->tif.reset();
+    return flushed ? IMG_SUCCESS : IMG_ERROR_FILE_WRITE;
+}
+
 int EncodeTiff(QIODevice& device, bool append, const std::vector<const BitmapData*>& pages, bool packBits,
                StatusReporter& status)
 {
