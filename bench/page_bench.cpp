@@ -9,6 +9,7 @@
 //   every page and saving again, with the decoded bytes checked against the budget.
 // Corpora are generated: noisy colour (LZW), a clean grey form (LZW) and a bilevel form (G4).
 // Usage: page_bench [--pages N] [--runs N] [--long-pages N] [--long-dpi N] [--budget-mb N]
+//                   [--only 0|1|2 (colour, grey, bilevel)]
 #include "BenchPages.h"
 #include "BenchResources.h"
 #include "document/DocumentShell.h"
@@ -45,6 +46,7 @@ struct Options {
     int longPages = 200;
     int longDpi = 100;
     qint64 budgetMb = 64;
+    int only = -1;  // one corpus: 0 colour, 1 grey, 2 bilevel
 };
 
 QString DocExt() { return QString::fromUtf8(LoadResString(IDS_DOCUMENT_EXT)); }
@@ -339,12 +341,15 @@ int main(int argc, char** argv)
             options.longDpi = int(value);
         else if (name == "--budget-mb")
             options.budgetMb = value;
+        else if (name == "--only")
+            options.only = int(value);
     }
     std::printf("page pool: %d threads; %d pages of 300 dpi A4 per corpus, medians of %d runs\n",
                 CPagePool::Shared().Threads(), options.pages, options.runs);
     QTemporaryDir folder;
     for (const Kind kind : {Kind::Colour, Kind::Grey, Kind::Bilevel})
-        Corpus(kind, options, folder);
+        if (options.only < 0 || options.only == int(kind))
+            Corpus(kind, options, folder);
     if (options.longPages > 0)
         LongDocument(options, folder);
     return 0;

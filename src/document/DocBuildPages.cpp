@@ -170,10 +170,11 @@ int CKestraneDoc::BuildPagesFromFile(const QString& path, std::vector<std::uniqu
         });
         // Each page being encoded holds its PNG beside its pixels, about as large again on a
         // noisy scan. Decoding runs ahead of the encoders by about kInFlightBytes of pixels:
-        // three noisy colour A4 pages at 300 dpi, enough to keep encoding at the decoder's
-        // pace while the build's peak stays near the pixels it keeps; at least two pages, so
-        // that one always encodes while the next decodes, and never more than the pool runs.
-        constexpr qint64 kInFlightBytes = qint64(96) << 20;
+        // four noisy colour A4 pages at 300 dpi, enough to keep encoding at the decoder's
+        // pace on a busy machine while the build's peak stays within a fifth above the pixels
+        // it keeps (page_bench: 1.15x on 20 such pages); at least two pages, so that
+        // one always encodes while the next decodes, and never more than the pool runs.
+        constexpr qint64 kInFlightBytes = qint64(128) << 20;
         const int inFlight = int(std::clamp<qint64>(kInFlightBytes / pageBytes, 2, pool.Threads()));
         while (jobs.Pending() > inFlight)
             if (const int rc = takeOne(); rc != IMG_SUCCESS)
