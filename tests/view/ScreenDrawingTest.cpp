@@ -266,3 +266,21 @@ TEST(ScreenDrawing, AChangedImageIsConvertedAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScreenDrawing, APageWhosePixelsWereDroppedDrawsTheSame)
+{
+    ViewFixture f(CellImage(120, 90, QImage::Format_RGB888), 300);
+    ASSERT_TRUE(f.page->CacheImage());
+    const QImage before = f.Render();
+    SetPageImageBudget(1);
+    ASSERT_TRUE(f.page->EvictImage());
+    ASSERT_FALSE(f.page->IsImageDecoded());
+    // The view asks for the pixels when it paints; they come back from the page cache.
+    EXPECT_EQ(f.Render(), before);
+    EXPECT_TRUE(f.page->IsImageDecoded());
+    SetPageImageBudget(kDefaultPageImageBudget);
+}
+
+} // namespace
