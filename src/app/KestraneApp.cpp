@@ -11,6 +11,7 @@
 #include "document/KestraneDoc.h"
 #include "document/MyDocTemplate.h"
 #include "document/NewDocRequest.h"
+#include "document/PageInfo.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LMyBitmap.h"
@@ -140,6 +141,14 @@ CKestraneApp::~CKestraneApp()
     UserFolders::RemovePrivateTempDir();
 }
 
+void CKestraneApp::ApplyPageImageBudget()
+{
+    // Megabytes of decoded page images; a value that is no size keeps the default.
+    const int megabytes = Profile::GetInt(kSettings, QString::fromLatin1(kPageImageMemoryValue),
+                                          int(kDefaultPageImageBudget >> 20));
+    SetPageImageBudget(megabytes > 0 ? qint64(megabytes) << 20 : kDefaultPageImageBudget);
+}
+
 bool CKestraneApp::InitInstance(const QStringList& arguments)
 {
     DEF_TRY
@@ -155,6 +164,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
         Profile::WriteInt(QString(), firstLaunch, 0);
     }
     AppRecentFileList().ReadList(*Profile::Open());
+    ApplyPageImageBudget();
 
     RestorePrinter();
     UpdatePrinterSettings();
