@@ -132,6 +132,22 @@ void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(
 void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }
 void CAppViewRelay::UpdateTools() { m_frame.UpdateTools(); }
 void CAppViewRelay::MessageBeep() { QApplication::beep(); }
+
+void CAppViewRelay::OpenDroppedFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        m_app.OpenDocumentFile(path);
+}
+
+QString CAppViewRelay::GetGraphicInitialDir()
+{
+    return Profile::GetString(QLatin1String(Profile::kSettingsSection), QStringLiteral("GraphicInitialDir"));
+}
+
+void CAppViewRelay::SetGraphicInitialDir(const QString& folder)
+{
+    Profile::WriteString(QLatin1String(Profile::kSettingsSection), QStringLiteral("GraphicInitialDir"), folder);
+}
 CSize CAppViewRelay::GetPrinterResolution() { return m_app.GetPrinterResolution(); }
 CSize CAppViewRelay::GetPrinterPageSize() { return m_app.GetPrinterPageSize(); }
 CPoint CAppViewRelay::GetPrinterOffset() { return m_app.GetPrinterOffset(); }

@@ -32,6 +32,9 @@ class CAppViewRelay final : public CViewRelay {
 public:
     CAppViewRelay(CKestraneApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
     void MessageBeep() override;
+    void OpenDroppedFiles(const QStringList& paths) override;
+    QString GetGraphicInitialDir() override;
+    void SetGraphicInitialDir(const QString& folder) override;
 
     int* GetProgramModePtr() override;
     void SetProgramMode(int mode, bool resetBars) override;

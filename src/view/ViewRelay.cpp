@@ -52,6 +52,9 @@ void CViewRelay::UpdateTools() {}
 void CViewRelay::AddObjectToCollection(CMemBlock) {}
 // Without a main window there is no one to hear it; the shell's relay sounds it.
 void CViewRelay::MessageBeep() {}
+void CViewRelay::OpenDroppedFiles(const QStringList&) {}
+QString CViewRelay::GetGraphicInitialDir() { return {}; }
+void CViewRelay::SetGraphicInitialDir(const QString&) {}
 
 CSize CViewRelay::GetPrinterResolution() { return CSize(96, 96); }
 CSize CViewRelay::GetPrinterPageSize() { return CSize(816, 1056); }

@@ -9,6 +9,8 @@
 #include "platform/MemBlock.h"
 #include "platform/WinTypes.h"
 
+#include <QStringList>
+
 class CDocument;
 class CKestraneView;
 
@@ -45,6 +47,11 @@ public:
     virtual void AddObjectToCollection(CMemBlock block);
     // The short warning sound of a refused click.
     virtual void MessageBeep();
+    // Files dropped on a view go on to the main window, which opens each as a document.
+    virtual void OpenDroppedFiles(const QStringList& paths);
+    // The folder the insert-picture dialog starts in, kept in the program's settings.
+    virtual QString GetGraphicInitialDir();
+    virtual void SetGraphicInitialDir(const QString& folder);
 
     // Application: the selected printer's metrics (printer pixels, millimetres).
     virtual CSize GetPrinterResolution();

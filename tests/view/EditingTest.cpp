@@ -697,16 +697,20 @@ TEST_F(Editing, CutKeepsTheObjectWhenTheClipboardFails)
     EXPECT_TRUE(IsClipboardFormatAvailable(CTranspBaseClass::GetClipboardFormat()));
 }
 
-TEST_F(Editing, CutOfASelectionSaysItWaitsAndDeletesNothing)
+TEST_F(Editing, CutOfASelectionDeletesOnlyWhatReachedTheClipboard)
 {
+    CTranspBaseClass::SetClipboardFormat2(RegisterClipboardFormat("Corvid Applications Transparent Objects Fmt 2"));
     CheckMarkAt({100, 100})->SetSelected(true);
     CheckMarkAt({200, 100})->SetSelected(true);
+    // Another session holds the clipboard: nothing is copied, so nothing goes.
+    ASSERT_TRUE(OpenClipboard());
     f.view->OnEditCut();
+    CloseClipboard();
     EXPECT_EQ(Objects().size(), 2);
-    ASSERT_EQ(ui.Boxes().size(), 1);
-    EXPECT_EQ(ui.Boxes().front().helpId, unsigned(IDS_GROUP_EXCHANGE_NOT_AVAILABLE));
-    f.view->OnEditDelete();
+    EXPECT_TRUE(ui.Boxes().empty());
+    f.view->OnEditCut();
     EXPECT_TRUE(Objects().isEmpty());
+    EXPECT_TRUE(IsClipboardFormatAvailable(CTranspBaseClass::GetClipboardFormat2()));
 }
 
 TEST_F(Editing, PicturesLoadOrLeaveThePageAloneAndRotateThroughTheDialog)

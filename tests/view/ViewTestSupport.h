@@ -45,6 +45,14 @@ public:
     std::vector<CMemBlock> collected;
 
     int* GetProgramModePtr() override { return &mode; }
+    // As the main frame does: the new mode reaches the views through their documents.
+    std::function<void()> modeChanged;
+    void SetProgramMode(int m, bool) override
+    {
+        mode = m;
+        if (modeChanged)
+            modeChanged();
+    }
     TEXTSTYLE GetTextStyle() override { return textStyle; }
     void SetTextStyle(const TEXTSTYLE* style) override
     {
@@ -59,6 +67,12 @@ public:
     int GetEraseSize() override { return eraseSize; }
     bool GetWarnOutsidePrintable() override { return warnOutsidePrintable; }
     void MessageBeep() override { ++beeps; }
+    // What went on to the main window from a drop of files.
+    QStringList droppedFiles;
+    void OpenDroppedFiles(const QStringList& paths) override { droppedFiles << paths; }
+    QString graphicDir;
+    QString GetGraphicInitialDir() override { return graphicDir; }
+    void SetGraphicInitialDir(const QString& folder) override { graphicDir = folder; }
     void AddObjectToCollection(CMemBlock block) override { collected.push_back(std::move(block)); }
     bool GetSnapToGrid() override { return snap; }
     CSize GetGridStep() override { return grid; }

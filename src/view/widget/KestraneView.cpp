@@ -72,6 +72,8 @@ CKestraneView::CKestraneView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setCursor(GetCurrentCursor());
     setFocusPolicy(Qt::StrongFocus);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
@@ -355,12 +357,20 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     case ID_TOOLBAR_FORMVIEW: OnToolbarFormview(); return true;
     case ID_EDIT_CUT: OnEditCut(); return true;
     case ID_EDIT_COPY: OnEditCopy(); return true;
+    case ID_EDIT_PASTE: OnEditPaste(); return true;
+    case ID_EDIT_INSERT_IMAGE: OnEditInsertImage(); return true;
     case ID_EDIT_DELETE: OnEditDelete(); return true;
     case ID_EDIT_UNDO: OnEditUndo(); return true;
     case ID_EDIT_REDO: OnEditRedo(); return true;
     case ID_EDIT_ADD_TO_COLLECTION: OnEditAddToCollection(); return true;
     case ID_EDIT_ROTATE_IMAGE: OnEditRotateImage(); return true;
     case ID_EDIT_ALIGN_TO_GRID: OnEditAlignToGrid(); return true;
+    case ID_GROUPBAR_ALIGN_LEFT: DoAlignLeft(); return true;
+    case ID_GROUPBAR_ALIGN_RIGHT: DoAlignRight(); return true;
+    case ID_GROUPBAR_ALIGN_TOP: DoAlignTop(); return true;
+    case ID_GROUPBAR_ALIGN_BOTTOM: DoAlignBottom(); return true;
+    case ID_GROUPBAR_SPACE_HORZ: DoSpaceHorz(); return true;
+    case ID_GROUPBAR_SPACE_VERT: DoSpaceVert(); return true;
     case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
     default: return false;
     }
@@ -373,8 +383,16 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_TOOLBAR_FORMVIEW: ui.Enable(true); OnUpdateToolbarFormview(&ui); return true;
     case ID_EDIT_CUT:
     case ID_EDIT_COPY: ui.Enable(IsCopyAvailable()); return true;
+    case ID_EDIT_PASTE: ui.Enable(IsPasteAvailable()); return true;
+    case ID_EDIT_INSERT_IMAGE: ui.Enable(true); return true;
     case ID_EDIT_DELETE:
     case ID_EDIT_ALIGN_TO_GRID: ui.Enable(m_pActiveObject || GetSelObjectsCount() > 0); return true;
+    case ID_GROUPBAR_ALIGN_LEFT:
+    case ID_GROUPBAR_ALIGN_RIGHT:
+    case ID_GROUPBAR_ALIGN_TOP:
+    case ID_GROUPBAR_ALIGN_BOTTOM: ui.Enable(IsGroup()); return true;
+    case ID_GROUPBAR_SPACE_HORZ:
+    case ID_GROUPBAR_SPACE_VERT: ui.Enable(IsSpaceEnabled()); return true;
     case ID_EDIT_UNDO: ui.Enable(m_pActiveObject && m_pActiveObject->IsUndo()); return true;
     case ID_EDIT_REDO: ui.Enable(m_pActiveObject && m_pActiveObject->IsRedo()); return true;
     case ID_EDIT_ADD_TO_COLLECTION: ui.Enable(m_pActiveObject != nullptr); return true;

@@ -16,14 +16,17 @@
 #include "view/ViewPages.h"
 
 #include <QAbstractScrollArea>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class CKestraneDoc;
 class CTranspBaseClass;
+class QMimeData;
 class CTranspImage;
 class LBitmapBase;
 
@@ -254,6 +257,30 @@ public:
     void OnEditAddToCollection();
     void OnEditRotateImage();
     void OnEditAlignToGrid();
+    void OnEditPaste();
+    void OnEditInsertImage();
+    // Something on the clipboard that Paste takes now.
+    bool IsPasteAvailable();
+    // One object from its block, made at the client point and activated; false for a null
+    // block or a kind not made here. result (when given) gets the object, null when none.
+    bool PasteObject(const CMemBlock& block, int x, int y, CTranspBaseClass** result);
+    // The objects of a several-object block with their layout kept, the group's reference
+    // top-left at the client point; they end up selected. Answers how many were made.
+    int PasteObjects(const CMemBlock& block, int x, int y);
+
+    // ---- Drops (client points, MK_ key state): the effect a drag would have here, and the
+    // drop itself.
+    DROPEFFECT OnDragEnter(const QMimeData* data, unsigned keyState, CPoint point);
+    DROPEFFECT OnDragOver(const QMimeData* data, unsigned keyState, CPoint point);
+    void OnDragLeave();
+    bool OnDrop(const QMimeData* data, DROPEFFECT effect, CPoint point);
+    bool DropObject(const QMimeData* data, DROPEFFECT effect, CPoint point);
+    bool DropText(const QMimeData* data, DROPEFFECT effect, CPoint point);
+    bool DropDIB(const QMimeData* data, DROPEFFECT effect, CPoint point);
+    static bool IsImageFileSupported(const char* path);
+    static bool IsDocumentFile(const char* path);
+    // Files dropped from the desktop at a client point.
+    void OnDropFiles(const QStringList& paths, CPoint point);
     // The context menu's state at the moment it shows: each command's enabled flag.
     std::map<unsigned, bool> ContextMenuStates();
     void OnContextMenu(const QPoint& globalPos);
@@ -263,7 +290,22 @@ public:
     void SelectObjects(const CRect* rect);
     int GetSelObjectsCount() const;
     bool IsGroup() const { return GetSelObjectsCount() > 1; }
+    bool IsSpaceEnabled() const;
+    // The union of the selected objects' align rectangles in text units; empty for none.
+    CRect GetGroupFrameRect() const;
     void MoveGroupBy(CPoint delta);
+    void DoAlignLeft();
+    void DoAlignRight();
+    void DoAlignTop();
+    void DoAlignBottom();
+    void DoSpaceHorz();
+    void DoSpaceVert();
+    struct AlignEntry {
+        CTranspBaseClass* object;
+        CRect align;
+    };
+    static bool CompareHorz(const AlignEntry& a, const AlignEntry& b);
+    static bool CompareVert(const AlignEntry& a, const AlignEntry& b);
     void SnapToGrid(CPoint* point);
     void SnapObjectToGrid(CTranspBaseClass* object);
     void SnapGroupToGrid();
@@ -285,6 +327,13 @@ public:
     CTranspBaseClass* PtInObjectAlign(const CPoint* point);
     void ProgramModeChanged();
 
+private:
+    bool CopySelection();
+    void AnswerDrag(QDropEvent* event);
+    std::vector<AlignEntry> SelectedAlignEntries() const;
+    void AlignGroup(void (CTranspBaseClass::*alignTo)(int), int CRect::*edge);
+    void SpaceGroup(bool horizontal);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -298,6 +347,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // Tab cycles the fields instead of moving the focus.
     bool focusNextPrevChild(bool next) override;
 

@@ -583,10 +583,6 @@ bool CKestraneView::IsCopyAvailable()
 
 namespace {
 
-// Several objects travel as one block of the group exchange, which this program does not
-// offer yet; the user hears so instead of losing anything.
-void GroupExchangeNotYetAvailable() { InformationBox(IDS_GROUP_EXCHANGE_NOT_AVAILABLE); }
-
 // The object's block on the clipboard; false when any step failed.
 bool PutObjectOnClipboard(CTranspBaseClass* object)
 {
@@ -596,7 +592,14 @@ bool PutObjectOnClipboard(CTranspBaseClass* object)
     const CMemBlock block = object->GetObData();
     if (block.IsNull() || !OpenClipboard())
         return false;
-    const bool put = EmptyClipboard() && SetClipboardData(format, block);
+    bool put = EmptyClipboard() && SetClipboardData(format, block);
+    // A picture goes along as a bitmap too, for programs that know nothing of objects.
+    if (auto* picture = dynamic_cast<CTranspImage*>(object); put && picture) {
+        LBitmapBase bitmap;
+        if (picture->GetBitmap(&bitmap))
+            if (const CMemBlock dib = bitmap.ConvertToDIB(); !dib.IsNull())
+                put = SetClipboardData(CF_DIB, dib);
+    }
     return CloseClipboard() && put;
 }
 
@@ -613,7 +616,7 @@ bool CKestraneView::OnEditCopy()
         return PutObjectOnClipboard(m_pActiveObject);
     }
     if (GetSelObjectsCount() > 0)
-        GroupExchangeNotYetAvailable();
+        return CopySelection();
     return false;
     DEF_CATCH("CKestraneView::OnEditCopy")
     return false;
@@ -720,8 +723,7 @@ std::map<unsigned, bool> CKestraneView::ContextMenuStates()
     return {
         {ID_EDIT_CUT, copy},
         {ID_EDIT_COPY, copy},
-        // Pasting arrives with the exchange of objects.
-        {ID_EDIT_PASTE, false},
+        {ID_EDIT_PASTE, IsPasteAvailable()},
         {ID_EDIT_DELETE, activeOrSelected},
         {ID_EDIT_ALIGN_TO_GRID, activeOrSelected},
         {ID_EDIT_ADD_TO_COLLECTION, m_pActiveObject != nullptr},
