@@ -362,7 +362,7 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     case ID_EDIT_ROTATE_IMAGE: OnEditRotateImage(); return true;
     case ID_EDIT_ALIGN_TO_GRID: OnEditAlignToGrid(); return true;
     case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
-    default: return false;
+    default: return OnPageImageCmd(id);
     }
 }
 
@@ -380,7 +380,7 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_EDIT_ADD_TO_COLLECTION: ui.Enable(m_pActiveObject != nullptr); return true;
     case ID_EDIT_ROTATE_IMAGE: ui.Enable(dynamic_cast<CTranspImage*>(m_pActiveObject) != nullptr); return true;
     case ID_TOOLBAR_SPELLING: ui.Enable(GetDocument() != nullptr); return true;
-    default: return false;
+    default: return OnUpdatePageImageCmd(ui);
     }
 }
 
