@@ -347,3 +347,20 @@ int CResizeDlg::DoModal(QWidget* parent)
     show();
     return RunCheckedModal(dialog, layout, [this] { return OnOK(); });
 }
+
+// ---------------------------------------------------------------------------------------
+// CRotatePictureDlg, CBitDepthDialog
+
+void CRotatePictureDlg::OnSpin(int delta) { m_nAngle = std::clamp(m_nAngle + (delta < 0 ? 1 : -1), -360, 360); }
+
+int CBitDepthDialog::GetBitsPerPixel() const
+{
+    switch (m_nChoice) {
+    case 1: return 4;
+    case 2: return 8;
+    case 3: return 24;
+    default: return 1;
+    }
+}
+
+void CBitDepthDialog::SetBitsPerPixel(int bits) { m_nChoice = bits == 4 ? 1 : bits == 8 ? 2 : bits == 24 ? 3 : 0; }

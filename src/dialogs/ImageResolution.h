@@ -86,3 +86,25 @@ private:
     int m_nPageWidth = 0, m_nPageHeight = 0, m_nPrintableWidth = 0, m_nPrintableHeight = 0;
     bool m_bEditsEnabled = true;
 };
+
+// An angle in whole degrees from -360 to 360, stepped by a spin button.
+class CRotatePictureDlg {
+public:
+    enum { IDD = 301, IDC_ANGLE = 1149, IDC_SPIN = 1150 };
+    // A spin click: a negative position change adds a degree, any other takes one away.
+    void OnSpin(int delta);
+
+    int m_nAngle = 0;
+};
+
+// A choice of bits per pixel: 1, 4, 8 or 24, the middle two possibly disabled.
+class CBitDepthDialog {
+public:
+    enum { IDD = 259, IDC_DEPTH = 1119, IDC_DEPTH4 = 1120, IDC_DEPTH8 = 1121 };
+    int GetBitsPerPixel() const;
+    void SetBitsPerPixel(int bits);
+
+    int m_nChoice = -1;
+    bool m_bDisable4 = false;
+    bool m_bDisable8 = false;
+};

@@ -154,6 +154,29 @@ TEST_F(ResizeDlg, OkRefusesSizesThatGiveNoUsableResolution)
     EXPECT_FALSE(empty.SetImage(10, 10, 200, 0, 1, 1, 1, 1));
 }
 
+TEST(SmallImageDialogs, BitDepthsMapBothWaysAndTheAngleStaysInRange)
+{
+    CBitDepthDialog depth;
+    EXPECT_EQ(depth.GetBitsPerPixel(), 1) << "nothing chosen";
+    const int bits[][2] = {{1, 1}, {4, 4}, {8, 8}, {24, 24}, {16, 1}, {32, 1}};
+    for (const auto& b : bits) {
+        depth.SetBitsPerPixel(b[0]);
+        EXPECT_EQ(depth.GetBitsPerPixel(), b[1]) << b[0];
+    }
+    CRotatePictureDlg rotate;
+    rotate.OnSpin(-1);
+    EXPECT_EQ(rotate.m_nAngle, 1);
+    rotate.OnSpin(1);
+    rotate.OnSpin(0);
+    EXPECT_EQ(rotate.m_nAngle, -1);
+    rotate.m_nAngle = 360;
+    rotate.OnSpin(-1);
+    EXPECT_EQ(rotate.m_nAngle, 360);
+    rotate.m_nAngle = -360;
+    rotate.OnSpin(1);
+    EXPECT_EQ(rotate.m_nAngle, -360);
+}
+
 TEST(ImageChangeDialog, PreviewsOnAReducedCopyAndReturnsTheValue)
 {
     LBitmapBase page;
