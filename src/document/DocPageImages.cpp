@@ -213,11 +213,16 @@ bool CKestraneDoc::ReverseImage(int page)
 
 bool CKestraneDoc::RotatePage(int page, int degrees)
 {
-    DEF_TRY
     // Whole turns change nothing, and the angle in hundredths must stay within an int.
-    const int angle = (degrees % 360) * 100;
+    return RotatePageHundredths(page, (degrees % 360) * 100);
+}
+
+bool CKestraneDoc::RotatePageHundredths(int page, int hundredths)
+{
+    DEF_TRY
+    const int angle = hundredths % 36000;
     return ChangePageImage(page, 0, [angle](LMyBitmap& image) { return image.Rotate(angle, ROTATE_RESIZE, kWhite); });
-    DEF_CATCH("CKestraneDoc::RotatePage")
+    DEF_CATCH("CKestraneDoc::RotatePageHundredths")
     return false;
 }
 

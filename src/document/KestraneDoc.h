@@ -140,6 +140,8 @@ public:
     bool DoCropPage(int page, const CRect* rect);
     bool RotatePage(int page, int degrees);
     bool RotatePage(int page, double radians);
+    // Any angle, in hundredths of a degree.
+    bool RotatePageHundredths(int page, int hundredths);
     bool FlipImage(int page);
     bool ReverseImage(int page);
     bool InvertImage(int page);

@@ -372,7 +372,7 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     case ID_GROUPBAR_SPACE_HORZ: DoSpaceHorz(); return true;
     case ID_GROUPBAR_SPACE_VERT: DoSpaceVert(); return true;
     case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
-    default: return false;
+    default: return OnPageImageCmd(id);
     }
 }
 
@@ -398,7 +398,7 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_EDIT_ADD_TO_COLLECTION: ui.Enable(m_pActiveObject != nullptr); return true;
     case ID_EDIT_ROTATE_IMAGE: ui.Enable(dynamic_cast<CTranspImage*>(m_pActiveObject) != nullptr); return true;
     case ID_TOOLBAR_SPELLING: ui.Enable(GetDocument() != nullptr); return true;
-    default: return false;
+    default: return OnUpdatePageImageCmd(ui);
     }
 }
 

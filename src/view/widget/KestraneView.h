@@ -309,6 +309,22 @@ public:
     void SnapToGrid(CPoint* point);
     void SnapObjectToGrid(CTranspBaseClass* object);
     void SnapGroupToGrid();
+    // ---- The page image's commands (ViewPageImage.cpp), on the current page.
+    bool OnPageImageCmd(unsigned id);
+    bool OnUpdatePageImageCmd(CCmdUI& ui);
+    void RotatePage(int degrees, bool withDialog);
+    void ChangeImage(int kind);
+    void OnImageResolution();
+    void OnImageResize();
+    void DoImageUndo();
+    void DoImageStraighten();
+    void DoImageResetBasePoint();
+    void DoImageCrop();
+    void DoImageTrim();
+    void DoImageColorCorrection(int kind);
+    void OnToolbarDoImageTransformation();
+    // Radians of the line through the two reference points; 0.0 unless there are two.
+    double GetRotationAngle() const;
     CRefPointTool* GetRefPointFromPoint(int x, int y);
     void RepaintRefPoint(CRefPointTool* point);
     void DeleteRefPoints(bool repaint);
