@@ -45,7 +45,7 @@ protected:
         return state.IsEnabled();
     }
     void Run(unsigned id) { EXPECT_TRUE(f.view->OnCmdMsg(id)) << id; }
-    QImage Pixels() const { return f.page->m_Bitmap.ToImage().convertToFormat(QImage::Format_RGB32); }
+    QImage Pixels() const { return f.page->Image().ToImage().convertToFormat(QImage::Format_RGB32); }
     QImage UndoPixels() const
     {
         return f.page->m_UndoBitmap.IsAllocated() ? f.page->m_UndoBitmap.ToImage().convertToFormat(QImage::Format_RGB32)
