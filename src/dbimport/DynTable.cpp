@@ -96,6 +96,19 @@ int CDynTable::InsertRecord(int position)
     return -1;
 }
 
+bool CDynTable::AddRecords(int count)
+{
+    DEF_TRY
+    if (count < 0 || count > std::numeric_limits<int>::max() - m_recordCount)
+        return false;
+    const auto fields = static_cast<std::size_t>(GetFieldCount());
+    m_values.resize(m_values.size() + static_cast<std::size_t>(count) * fields);
+    m_recordCount += count;
+    return true;
+    DEF_CATCH("CDynTable::AddRecords")
+    return false;
+}
+
 bool CDynTable::RemoveRecord(int position)
 {
     if (position < 0 || position >= m_recordCount)

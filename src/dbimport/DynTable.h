@@ -33,6 +33,9 @@ public:
     // the record's index, -1 on failure.
     int InsertRecord(int position);
     int AddRecord() { return InsertRecord(-1); }
+    // `count` records of NULL values at the end in one step: records of a table without
+    // fields cost nothing, however many there are. False, and nothing changes, on failure.
+    bool AddRecords(int count);
     bool RemoveRecord(int position);
     void RemoveAllRecords();
 

@@ -4,6 +4,7 @@
 #include "document/PageInfo.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
+#include "imaging/ImageLimits.h"
 #include "objects/TranspCheckMark.h"
 #include "objects/TranspCircle.h"
 #include "objects/TranspEllipse.h"
@@ -24,7 +25,17 @@
 namespace {
 
 // More pages than any form has; a header asking for more is damaged.
-constexpr std::int32_t kMaxPages = 10000;
+constexpr std::int32_t kMaxDocumentPages = 10000;
+// A document (not a template) stores a record table for every page: its tag, length, page
+// index and the table's version and two counts.
+constexpr qint64 kLeastPageBytes = 24;
+// Every value of a record table takes at least its 4-byte type code in the file. Tables are
+// padded to one record count at the end of a load, and an older file's table is joined to
+// the fields its objects made before it is trimmed, so up to twice the stored values may be
+// held; a small file may still make a modest table of empty records.
+constexpr qint64 kLeastValueBytes = 4;
+constexpr qint64 kHeldValuesPerStored = 2;
+constexpr qint64 kLeastValueBudget = qint64(1) << 20;
 
 std::int32_t Int32At(const QByteArray& bytes, int at)
 {
@@ -89,6 +100,7 @@ void CDocFileReader::ReadString(CArchive& archive, CString& out)
 
 CDocFileReader::Header CDocFileReader::ReadHeader(CArchive& archive)
 {
+    m_valueBudget = std::max(kLeastValueBudget, archive.BytesRemaining() / kLeastValueBytes * kHeldValuesPerStored);
     QByteArray raw = archive.ReadBytes(DOCFILE_HEADER_SIZE);
     raw[3] = '\0';
     if (std::memcmp(raw.constData(), "KSD", 4) != 0)
@@ -102,7 +114,7 @@ CDocFileReader::Header CDocFileReader::ReadHeader(CArchive& archive)
     header.fromVirtualPrinter = Int32At(raw, 32) != 0;
     header.pageCount = Int32At(raw, 36);
     // Every text-unit conversion divides by the scale, and the offsets take part in sums.
-    if (!CTranspBaseClass::IsValidTextunitSize(header.scale) || header.pageCount < 0 || header.pageCount > kMaxPages
+    if (!CTranspBaseClass::IsValidTextunitSize(header.scale) || header.pageCount < 0 || header.pageCount > kMaxDocumentPages
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.x)
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.y))
         Refuse(IDS_DOCFILE_BAD_VERSION);
@@ -140,6 +152,10 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
     m_state.namesStored = m_state.version >= 7 && (!m_state.isTemplate || m_state.legacyTemplate);
     if (m_state.version > 7)
         builder.DocOptions().SetBytes(archive.ReadBytes(DOCOPTIONS::SIZE));
+    // Each page the header claims costs memory; a document's pages also cost bytes of the file.
+    const bool tablePerPage = m_state.version >= 7 && (!m_state.isTemplate || m_state.legacyTemplate);
+    if (tablePerPage && header.pageCount > archive.BytesRemaining() / kLeastPageBytes)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
 
     const int pages = std::max(1, int(header.pageCount));
     for (int i = 0; i < builder.PageCount(); ++i)
@@ -167,6 +183,7 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
         while (table.GetFieldCount() > m_state.notedFields[size_t(i)])
             table.RemoveField(table.GetFieldCount() - 1);
     }
+    CheckDocumentShape(builder);
 }
 
 void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
@@ -247,6 +264,9 @@ void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
             if (m_state.legacyTemplate || page < 0 || page >= builder.PageCount())
                 break;
             CDynTable& own = builder.Page(page)->m_DBTable;
+            // Joined, the two tables hold their records times both their fields.
+            CheckTableShape(std::max(own.GetRecordCount(), table.GetRecordCount()),
+                            qint64(own.GetFieldCount()) + table.GetFieldCount());
             if (own.GetFieldCount() > 0)
                 own.Append(table);
             else
@@ -299,10 +319,33 @@ void CDocFileReader::ReadObjectBlock(CArchive& archive, std::int32_t tag, std::i
         ++m_state.notedFields[size_t(page)];
     if (!named) {
         name = builder.NextObjectName(added);
-        if (recordObject)
-            builder.Page(page)->m_DBTable.AddField(name.constData());
+        if (recordObject) {
+            CDynTable& table = builder.Page(page)->m_DBTable;
+            CheckTableShape(table.GetRecordCount(), qint64(table.GetFieldCount()) + 1);
+            table.AddField(name.constData());
+        }
     }
     added->SetObjectName(name.constData());
+}
+
+void CDocFileReader::CheckTableShape(qint64 records, qint64 fields) const
+{
+    if (fields > 0 && records > m_valueBudget / fields)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
+}
+
+void CDocFileReader::CheckDocumentShape(CDocFileBuilder& builder) const
+{
+    qint64 records = 1, fields = 0;
+    for (int i = 0; i < builder.PageCount(); ++i) {
+        const PAGEINFO* page = builder.Page(i);
+        qint64 recordObjects = 0;
+        for (const CTranspBaseClass* object : page->Objects())
+            recordObjects += PAGEINFO::IsRecordObject(object) ? 1 : 0;
+        records = std::max<qint64>(records, page->m_DBTable.GetRecordCount());
+        fields += std::max<qint64>(page->m_DBTable.GetFieldCount(), recordObjects);
+    }
+    CheckTableShape(records, fields);
 }
 
 void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
@@ -320,6 +363,9 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     // Images for pages the document lacks would be left unread in the middle of the file.
     if (count < 0 || count > builder.PageCount())
         throw CArchiveException(CArchiveException::badSchema);
+    // Every page image stays decoded while the document is open: together they get no more
+    // than one image file's pages may hold.
+    qint64 decoded = 0;
     for (int i = 0; i < count; ++i) {
         PAGEINFO* page = builder.Page(i);
         std::int32_t x = 0, y = 0;
@@ -327,8 +373,13 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
         if (!CTranspBaseClass::IsValidCoordinate(x) || !CTranspBaseClass::IsValidCoordinate(y))
             throw CArchiveException(CArchiveException::badSchema);
         page->m_ImagePos = CPoint(x, y);
-        if (version > 1)
-            page->SerializeBitmap(archive);
+        if (version <= 1)
+            continue;
+        page->SerializeBitmap(archive);
+        const LMyBitmap& image = page->m_Bitmap;
+        decoded += ImageBytes(image.GetWidth(), image.GetHeight(), image.GetBitsPerPixel());
+        if (decoded > ImageListByteLimit())
+            throw CArchiveException(CArchiveException::badSchema);
     }
     m_state.loadedImagePages = count;
     m_state.loadedImageVersion = version;
@@ -337,10 +388,11 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     std::int32_t length = 0;
     archive >> length;
     docfile::CheckCount(archive, length);
-    CString path = archive.ReadBytes(length);
+    const CString stored = archive.ReadBytes(length);
     if (m_source.merge)
         return;
-    if (!FileExists(path.constData()))
-        path = ExtractFilePath(m_source.path) + ExtractFileName(path);
-    builder.SetSourceImageFromFile(path);
+    // The stored path was the image's place on the machine that wrote the file; a file from
+    // elsewhere must not make the program read (and embed on the next save) whatever that
+    // path names here, so only its last part is looked for, and only beside the document.
+    builder.SetSourceImageFromFile(ExtractFilePath(m_source.path) + ExtractFileName(stored));
 }

@@ -132,9 +132,15 @@ private:
     void ReadBlocks(CArchive& archive, CDocFileBuilder& builder);
     void ReadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, CDocFileBuilder& builder);
     void ReadVersion2(CArchive& archive, const Header& header, CDocFileBuilder& builder);
+    // Refuses a table shape of more values than the file's bytes could have stored.
+    void CheckTableShape(qint64 records, qint64 fields) const;
+    // The same for the whole document once every page's table is known, with a field for
+    // each text box and check mark that will get one, as the load's end pads the tables.
+    void CheckDocumentShape(CDocFileBuilder& builder) const;
 
     DocFileSource m_source;
     State m_state;
+    qint64 m_valueBudget = 0;
 };
 
 template <typename Steps> DocFileResult CDocFileReader::Run(Steps steps)

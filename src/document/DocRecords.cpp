@@ -60,18 +60,17 @@ void CKestraneDoc::InitPageDBTable(PAGEINFO* page)
     if (!page)
         return;
     page->m_DBTable.RemoveAllRecords();
-    const int count = m_Pages.isEmpty() ? 1 : GetRecordsCount();
-    for (int i = 0; i < count; ++i)
-        page->m_DBTable.AddRecord();
+    page->m_DBTable.AddRecords(m_Pages.isEmpty() ? 1 : GetRecordsCount());
     DEF_CATCH("CKestraneDoc::InitPageDBTable")
 }
 
 void CKestraneDoc::PadRecords(int count)
 {
-    for (PAGEINFO* page : std::as_const(m_Pages))
-        while (page->m_DBTable.GetRecordCount() < count)
-            if (page->m_DBTable.AddRecord() < 0)
-                return;
+    for (PAGEINFO* page : std::as_const(m_Pages)) {
+        const int missing = count - page->m_DBTable.GetRecordCount();
+        if (missing > 0 && !page->m_DBTable.AddRecords(missing))
+            return;
+    }
 }
 
 void CKestraneDoc::AddDBField(CTranspBaseClass* object, int page)

@@ -1,0 +1,92 @@
+// Hostile document files: counts that no bytes back are refused, or kept as counts, before any
+// memory or work is spent on them; what a sound file of the same shape holds still loads.
+#include "DocTestSupport.h"
+#include "HostileDocuments.h"
+
+#include "document/KestraneDoc.h"
+#include "imaging/ImageLimits.h"
+#include "platform/Archive.h"
+#include "support/TestEnv.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace doctest;
+using docfixture::Le;
+
+namespace {
+
+DocFileResult Read(CKestraneDoc& doc, const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive archive(&buffer, CArchive::load);
+    return doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false});
+}
+
+} // namespace
+
+TEST(DocFileHostile, EveryHostileDocumentIsRefusedOrKeptAsCounts)
+{
+    for (const hostiledoc::Fixture& fixture : hostiledoc::Fixtures()) {
+        SCOPED_TRACE(fixture.name);
+        // The image pages are refused once their pixels pass what one file's pages may hold;
+        // lowered here, so that the test decodes a few pages, not gigabytes.
+        SetImageByteLimit(fixture.images ? qint64(8) << 20 : kDefaultImageByteLimit);
+        CKestraneDoc doc;
+        DocFileResult result;
+        ASSERT_NO_THROW(result = Read(doc, fixture.bytes));
+        EXPECT_EQ(result.status, fixture.expected);
+        if (result.status == DocFileResult::Refused) {
+            EXPECT_EQ(result.message, unsigned(IDS_DOCFILE_BAD_VERSION));
+        } else if (result.status == DocFileResult::Read) {
+            // The claimed records stay, as records of no values on every page.
+            EXPECT_EQ(doc.GetPageCount(), 10000);
+            EXPECT_EQ(doc.GetRecordsCount(), 1000000);
+            EXPECT_EQ(doc.GetPageInfo(9999)->m_DBTable.GetRecordCount(), 1000000);
+            EXPECT_EQ(doc.GetPageInfo(9999)->m_DBTable.GetFieldCount(), 0);
+        }
+    }
+    SetImageByteLimit(kDefaultImageByteLimit);
+}
+
+TEST(DocFileHostile, SoundDocumentsOfManyRecordsPagesAndImagesStillLoad)
+{
+    // Many records of several fields, every value stored: the bytes back every value.
+    CKestraneDoc many;
+    AddText(many, 0, "a");
+    AddText(many, 0, "b");
+    AddCheck(many, 0, true);
+    for (int r = 1; r < 3000; ++r)
+        many.AddRecord();
+    ASSERT_TRUE(many.GetPageInfo(0)->m_DBTable.SetFieldValue(2999, 1, CVariant("last")));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive archive(&buffer, CArchive::store);
+        many.WriteDocFile(archive, docfile::DOCUMENT_FILE);
+    }
+    CKestraneDoc back;
+    ASSERT_EQ(Read(back, bytes).status, DocFileResult::Read);
+    EXPECT_EQ(back.GetRecordsCount(), 3000);
+    EXPECT_EQ(back.GetPageInfo(0)->m_DBTable.GetFieldValue(2999, 1).GetString(), "last");
+
+    // A document's pages each cost their table: as many pages as the bytes can hold is fine.
+    QByteArray pages = docfixture::Header(8, 3) + hostiledoc::DocumentPart(true);
+    for (int p = 0; p < 3; ++p)
+        pages += hostiledoc::TableBlock(p, 0, 2);
+    CKestraneDoc three;
+    ASSERT_EQ(Read(three, pages + Le({TAG_END})).status, DocFileResult::Read);
+    EXPECT_EQ(three.GetPageCount(), 3);
+    EXPECT_EQ(three.GetRecordsCount(), 2);
+
+    // Images whose pixels stay within what one file's pages may hold.
+    SetImageByteLimit(qint64(8) << 20);
+    CKestraneDoc images;
+    EXPECT_EQ(Read(images, hostiledoc::ManyImagePages(15)).status, DocFileResult::Read);
+    EXPECT_EQ(images.GetPageCount(), 15);
+    SetImageByteLimit(kDefaultImageByteLimit);
+}
