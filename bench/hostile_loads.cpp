@@ -231,10 +231,10 @@ bool Run(const QTemporaryDir& folder, int run, const char* name, const QByteArra
     const Outcome out = InChild(kind, path, true);
     const bool ok = out.finished && out.code == expected && withinMemory(out) && out.cpu <= kCpuSeconds;
     if (out.finished)
-        std::printf("%-48s %10lld %8d %8d %10.1f %8.2f  %s\n", name, static_cast<long long>(bytes.size()), expected, out.code,
+        std::printf("%-64s %10lld %8d %8d %10.1f %8.2f  %s\n", name, static_cast<long long>(bytes.size()), expected, out.code,
                     out.peakMiB, out.cpu, ok ? "ok" : "FAILED");
     else
-        std::printf("%-48s %10lld %8d %8s %10s %8s  FAILED (%s)\n", name, static_cast<long long>(bytes.size()), expected, "-",
+        std::printf("%-64s %10lld %8d %8s %10s %8s  FAILED (%s)\n", name, static_cast<long long>(bytes.size()), expected, "-",
                     "-", "-", out.death.c_str());
     std::fflush(stdout);
     return ok;
@@ -253,7 +253,7 @@ int main(int argc, char** argv)
         return 2;
     std::printf("Hostile and sound files, each loaded in a child under %ld MiB more address space and %d s of CPU\n",
                 kMemoryLimit >> 20, kCpuSeconds);
-    std::printf("%-48s %10s %8s %8s %10s %8s  %s\n", "file", "bytes", "expected", "answer", "peak MiB", "CPU s", "verdict");
+    std::printf("%-64s %10s %8s %8s %10s %8s  %s\n", "file", "bytes", "expected", "answer", "peak MiB", "CPU s", "verdict");
     int failures = 0, runs = 0;
     for (const hostile::Fixture& fixture : hostile::Fixtures(folder.path())) {
         const char* kind = fixture.format == hostile::Format::Metafile ? "metafile" : "image";
@@ -292,9 +292,9 @@ int main(int argc, char** argv)
                 kPages, double(QFile(path).size()) / (1 << 20), rawMiB);
     const Outcome fromFile = InChild("pages", path, false);
     const Outcome fromCopy = InChild("copy", path, false);
-    std::printf("%-48s %8s %10s %8s %14s\n", "read", "answer", "peak MiB", "CPU s", "peak / pixels");
+    std::printf("%-64s %8s %10s %8s %14s\n", "read", "answer", "peak MiB", "CPU s", "peak / pixels");
     for (const auto& [name, out] : {std::pair{"from the file (now)", fromFile}, std::pair{"from a whole-file copy (before)", fromCopy}})
-        std::printf("%-48s %8d %10.1f %8.2f %14.2f\n", name, out.code, out.peakMiB, out.cpu, out.peakMiB / rawMiB);
+        std::printf("%-64s %8d %10.1f %8.2f %14.2f\n", name, out.code, out.peakMiB, out.cpu, out.peakMiB / rawMiB);
     ++runs;
     failures += fromFile.code == IMG_SUCCESS && fromCopy.code == IMG_SUCCESS ? 0 : 1;
     std::printf("\n%d passed, %d failed\n", runs - failures, failures);

@@ -36,6 +36,8 @@ constexpr qint64 kLeastPageBytes = 24;
 constexpr qint64 kLeastValueBytes = 4;
 constexpr qint64 kHeldValuesPerStored = 2;
 constexpr qint64 kLeastValueBudget = qint64(1) << 20;
+// A sound file's tables are each joined once, moving every value at most twice.
+constexpr qint64 kMovesPerValue = 4;
 
 std::int32_t Int32At(const QByteArray& bytes, int at)
 {
@@ -165,6 +167,7 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
         m_state.notedFields.push_back(0);
     }
     m_state.eraseListRead.assign(size_t(builder.PageCount()), false);
+    m_pendingFields.assign(size_t(builder.PageCount()), {});
 
     if (m_state.version == 2) {
         ReadVersion2(archive, header, builder);
@@ -178,11 +181,8 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
         if (!builder.OpenSourceImage(builder.SourceImagePath()))
             throw CArchiveException(CArchiveException::genericException);
     }
-    for (int i = 0; i < builder.PageCount(); ++i) {
-        CDynTable& table = builder.Page(i)->m_DBTable;
-        while (table.GetFieldCount() > m_state.notedFields[size_t(i)])
-            table.RemoveField(table.GetFieldCount() - 1);
-    }
+    for (int i = 0; i < builder.PageCount(); ++i)
+        builder.Page(i)->m_DBTable.KeepFirstFields(m_state.notedFields[size_t(i)]);
     CheckDocumentShape(builder);
 }
 
@@ -191,8 +191,11 @@ void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
     for (;;) {
         std::int32_t tag = 0;
         archive >> tag;
-        if (tag == TAG_END)
+        if (tag == TAG_END) {
+            for (int page = 0; page < builder.PageCount(); ++page)
+                AddPendingFields(builder, page);
             return;
+        }
         std::int32_t length = 0;
         archive >> length;
         if (IsObjectTag(tag)) {
@@ -258,12 +261,25 @@ void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
             }
             const std::vector<int> dropped = std::exchange(m_state.droppedFields, {});
             m_state.recordObjectsInRun = 0;
-            for (auto field = dropped.rbegin(); field != dropped.rend(); ++field)
-                if (*field < table.GetFieldCount())
+            for (auto field = dropped.rbegin(); field != dropped.rend(); ++field) {
+                if (*field < table.GetFieldCount()) {
+                    CheckTableShape(table.GetRecordCount(), table.GetFieldCount());
                     table.RemoveField(*field);
+                }
+            }
             if (m_state.legacyTemplate || page < 0 || page >= builder.PageCount())
                 break;
+            // The objects before the table made their fields first.
+            AddPendingFields(builder, page);
             CDynTable& own = builder.Page(page)->m_DBTable;
+            if (table.GetFieldCount() == 0) {
+                // Records alone: the page's fields get values in them, nothing else moves.
+                if (table.GetRecordCount() > own.GetRecordCount()) {
+                    CheckTableShape(table.GetRecordCount(), own.GetFieldCount());
+                    own.AddRecords(table.GetRecordCount() - own.GetRecordCount());
+                }
+                break;
+            }
             // Joined, the two tables hold their records times both their fields.
             CheckTableShape(std::max(own.GetRecordCount(), table.GetRecordCount()),
                             qint64(own.GetFieldCount()) + table.GetFieldCount());
@@ -319,22 +335,33 @@ void CDocFileReader::ReadObjectBlock(CArchive& archive, std::int32_t tag, std::i
         ++m_state.notedFields[size_t(page)];
     if (!named) {
         name = builder.NextObjectName(added);
-        if (recordObject) {
-            CDynTable& table = builder.Page(page)->m_DBTable;
-            CheckTableShape(table.GetRecordCount(), qint64(table.GetFieldCount()) + 1);
-            table.AddField(name.constData());
-        }
+        if (recordObject)
+            m_pendingFields[size_t(page)].append(CString(name.constData()));
     }
     added->SetObjectName(name.constData());
 }
 
-void CDocFileReader::CheckTableShape(qint64 records, qint64 fields) const
+void CDocFileReader::CheckTableShape(qint64 records, qint64 fields)
 {
     if (fields > 0 && records > m_valueBudget / fields)
         Refuse(IDS_DOCFILE_BAD_VERSION);
+    m_valuesMoved += records * fields;
+    if (m_valuesMoved > kMovesPerValue * m_valueBudget)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
 }
 
-void CDocFileReader::CheckDocumentShape(CDocFileBuilder& builder) const
+void CDocFileReader::AddPendingFields(CDocFileBuilder& builder, int page)
+{
+    QList<CString>& names = m_pendingFields[size_t(page)];
+    if (names.isEmpty())
+        return;
+    CDynTable& table = builder.Page(page)->m_DBTable;
+    CheckTableShape(table.GetRecordCount(), qint64(table.GetFieldCount()) + names.size());
+    table.AddFields(names);
+    names.clear();
+}
+
+void CDocFileReader::CheckDocumentShape(CDocFileBuilder& builder)
 {
     qint64 records = 1, fields = 0;
     for (int i = 0; i < builder.PageCount(); ++i) {

@@ -146,15 +146,14 @@ int CKestraneDoc::CorrectFieldsCount()
     DEF_TRY
     int added = 0;
     for (PAGEINFO* page : std::as_const(m_Pages)) {
+        QList<CString> names;
         int count = 0;
         for (CTranspBaseClass* object : page->Objects()) {
-            if (!PAGEINFO::IsRecordObject(object))
-                continue;
-            if (++count > page->m_DBTable.GetFieldCount()) {
-                page->m_DBTable.AddField(object->GetObjectName().constData());
-                ++added;
-            }
+            if (PAGEINFO::IsRecordObject(object) && ++count > page->m_DBTable.GetFieldCount())
+                names.append(object->GetObjectName());
         }
+        if (!names.isEmpty() && page->m_DBTable.AddFields(names))
+            added += int(names.size());
     }
     return added;
     DEF_CATCH("CKestraneDoc::CorrectFieldsCount")

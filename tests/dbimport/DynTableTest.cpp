@@ -189,8 +189,23 @@ TEST(CDynTable, FieldsAddedToRecordsOfNoFieldsAndRecordsToTablesOfNoRecords)
     EXPECT_EQ(Cells(t), (Grid{{"-"}}));
 }
 
-TEST(CDynTable, RecordsAddedInOneStep)
+TEST(CDynTable, FieldsAndRecordsAddedOrCutInOneStep)
 {
+    CDynTable fields = Table({"A"}, {{"0"}, {"1"}});
+    EXPECT_TRUE(fields.AddFields({"B", "C"}));
+    EXPECT_EQ(fields.GetFieldName(2), "C");
+    EXPECT_EQ(Cells(fields), (Grid{{"0", "-", "-"}, {"1", "-", "-"}}));
+    EXPECT_TRUE(fields.AddFields({}));
+    EXPECT_TRUE(fields.KeepFirstFields(5));
+    EXPECT_EQ(fields.GetFieldCount(), 3);
+    EXPECT_FALSE(fields.KeepFirstFields(-1));
+    EXPECT_TRUE(fields.KeepFirstFields(1));
+    EXPECT_EQ(Cells(fields), (Grid{{"0"}, {"1"}}));
+    EXPECT_EQ(fields.GetFieldName(1), "");
+    EXPECT_TRUE(fields.KeepFirstFields(0));
+    EXPECT_EQ(fields.GetFieldCount(), 0);
+    EXPECT_EQ(fields.GetRecordCount(), 2);
+
     CDynTable t = Table({"A", "B"}, {{"0", "1"}});
     EXPECT_TRUE(t.AddRecords(2));
     EXPECT_EQ(Cells(t), (Grid{{"0", "1"}, {"-", "-"}, {"-", "-"}}));

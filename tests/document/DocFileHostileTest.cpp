@@ -42,11 +42,11 @@ TEST(DocFileHostile, EveryHostileDocumentIsRefusedOrKeptAsCounts)
         if (result.status == DocFileResult::Refused) {
             EXPECT_EQ(result.message, unsigned(IDS_DOCFILE_BAD_VERSION));
         } else if (result.status == DocFileResult::Read) {
-            // The claimed records stay, as records of no values on every page.
-            EXPECT_EQ(doc.GetPageCount(), 10000);
-            EXPECT_EQ(doc.GetRecordsCount(), 1000000);
-            EXPECT_EQ(doc.GetPageInfo(9999)->m_DBTable.GetRecordCount(), 1000000);
-            EXPECT_EQ(doc.GetPageInfo(9999)->m_DBTable.GetFieldCount(), 0);
+            // The claimed records stay, as records of no values where no field backs them.
+            EXPECT_EQ(doc.GetPageCount(), fixture.pages);
+            EXPECT_EQ(doc.GetRecordsCount(), fixture.records);
+            EXPECT_EQ(doc.GetPageInfo(doc.GetPageCount() - 1)->m_DBTable.GetRecordCount(), fixture.records);
+            EXPECT_EQ(doc.GetPageInfo(0)->m_DBTable.GetFieldCount(), fixture.fields);
         }
     }
     SetImageByteLimit(kDefaultImageByteLimit);

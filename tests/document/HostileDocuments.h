@@ -26,6 +26,10 @@ struct Fixture {
     DocFileResult::Status expected;
     // Reading it decodes page images: the tests read it under a lowered imaging limit.
     bool images = false;
+    // What a document read holds: its pages, records and fields on page 0.
+    int pages = 0;
+    int records = 0;
+    int fields = 0;
 };
 
 // The part of a document (not a template) between the header and the blocks.
@@ -43,11 +47,10 @@ inline QByteArray TableBlock(std::int32_t page, int fields, std::int32_t records
     return b + QByteArray(qsizetype(fields) * records * 4, '\0');
 }
 
-inline QByteArray CheckMark(const QByteArray& name)
+// A check mark's block, without the name that documents of version 7 on put after it.
+inline QByteArray CheckMark()
 {
-    return Le({TAG_CHECKMARK})
-           + docfixture::Block(docfixture::Record(64, 2, {{24, 400}, {28, 400}, {36, 1}, {56, 1}}), {})
-           + docfixture::Name(name);
+    return Le({TAG_CHECKMARK}) + docfixture::Block(docfixture::Record(64, 2, {{24, 400}, {28, 400}, {36, 1}, {56, 1}}), {});
 }
 
 // A page image of about 2 MiB of pixels that compresses to a few KB.
@@ -60,7 +63,8 @@ inline QByteArray BlankPng()
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // At the strongest compression, as a hostile file would be.
+    image.save(&buffer, "PNG", 0);
     return png;
 }
 
@@ -84,7 +88,8 @@ inline std::vector<Fixture> Fixtures()
     // 76 bytes: 10,000 pages of an older version, whose pages need no bytes, and one table
     // without fields claiming a million records, which every other page is padded to.
     out.push_back({"v6: 10,000 pages, one field-less table of 1,000,000 records",
-                   Header(6, 10000) + TableBlock(0, 0, 1000000) + Le({TAG_END}), DocFileResult::Read});
+                   Header(6, 10000) + TableBlock(0, 0, 1000000) + Le({TAG_END}), DocFileResult::Read, false, 10000,
+                   1000000, 0});
     // A document stores a table for each page: the bytes cannot back 10,000 of them.
     out.push_back({"v8: 10,000 pages claimed, one table stored",
                    Header(8, 10000) + DocumentPart(true) + TableBlock(0, 0, 1) + Le({TAG_END}), DocFileResult::Refused});
@@ -94,7 +99,7 @@ inline std::vector<Fixture> Fixtures()
         for (int p = 0; p < 10000; ++p)
             bytes += TableBlock(p, 0, 1000000);
         out.push_back({"v8: 10,000 pages, each table field-less of 1,000,000 records", bytes + Le({TAG_END}),
-                       DocFileResult::Read});
+                       DocFileResult::Read, false, 10000, 1000000, 0});
     }
     // About 1.5 KB: a page's table of 90 fields joined by a second table of the same page
     // that has no fields but a million records.
@@ -107,10 +112,30 @@ inline std::vector<Fixture> Fixtures()
     {
         QByteArray bytes = Header(8, 2) + DocumentPart(true);
         for (int i = 0; i < 100; ++i)
-            bytes += CheckMark("C" + QByteArray::number(i));
+            bytes += CheckMark() + docfixture::Name("C" + QByteArray::number(i));
         bytes += TableBlock(0, 100, 1) + TableBlock(1, 0, 1000000);
         out.push_back({"v8: 100 fields padded to 1,000,000 records", bytes + Le({TAG_END}), DocFileResult::Refused});
     }
+    // An older file (no names) of 50,000 check marks after a table of 30 records: each mark
+    // gets a field in every record.
+    {
+        QByteArray bytes = Header(6, 1) + TableBlock(0, 0, 30);
+        for (int i = 0; i < 50000; ++i)
+            bytes += CheckMark();
+        out.push_back({"v6: 50,000 check marks given fields in 30 records", bytes + Le({TAG_END}), DocFileResult::Read,
+                       false, 1, 30, 50000});
+    }
+    // 100,000 tables of one field and one record for the same page, each joined to the others.
+    {
+        QByteArray bytes = Header(8, 1) + DocumentPart(true);
+        for (int i = 0; i < 100000; ++i)
+            bytes += TableBlock(0, 1, 1);
+        out.push_back({"v8: 100,000 tables for one page", bytes + Le({TAG_END}), DocFileResult::Refused});
+    }
+    // A table of 100,000 fields on a page without text boxes or check marks: all of them go.
+    out.push_back({"v8: 100,000 fields no object holds", Header(8, 1) + DocumentPart(true) + TableBlock(0, 100000, 1)
+                                                              + Le({TAG_END}),
+                   DocFileResult::Read, false, 1, 1, 0});
     // Many pages whose images decode to about a thousand times their bytes.
     out.push_back({"v8: 1,000 pages of 2 MiB images (about 2 MB)", ManyImagePages(1000), DocFileResult::Refused, true});
     out.push_back({"v8: 2,000 pages of 2 MiB images (about 4.3 MB)", ManyImagePages(2000), DocFileResult::Refused, true});
