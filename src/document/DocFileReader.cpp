@@ -341,6 +341,14 @@ void CDocFileReader::ReadObjectBlock(CArchive& archive, std::int32_t tag, std::i
     added->SetObjectName(name.constData());
 }
 
+CString CDocFileReader::BesideDocument(const CString& stored) const
+{
+    const CString name = ExtractFileName(stored);
+    if (m_source.path.isEmpty() || name.isEmpty())
+        return {};
+    return ExtractFilePath(m_source.path) + name;
+}
+
 void CDocFileReader::CheckTableShape(qint64 records, qint64 fields)
 {
     if (fields > 0 && records > m_valueBudget / fields)
@@ -421,5 +429,5 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     // The stored path was the image's place on the machine that wrote the file; a file from
     // elsewhere must not make the program read (and embed on the next save) whatever that
     // path names here, so only its last part is looked for, and only beside the document.
-    builder.SetSourceImageFromFile(ExtractFilePath(m_source.path) + ExtractFileName(stored));
+    builder.SetSourceImageFromFile(BesideDocument(stored));
 }

@@ -134,6 +134,9 @@ private:
     void ReadBlocks(CArchive& archive, CDocFileBuilder& builder);
     void ReadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, CDocFileBuilder& builder);
     void ReadVersion2(CArchive& archive, const Header& header, CDocFileBuilder& builder);
+    // Where an image an older file names is looked for: its last part in the document's own
+    // folder; "" for bytes of no file, which have no folder to look in.
+    CString BesideDocument(const CString& stored) const;
     // Refuses a table shape of more values than the file's bytes could have stored, and
     // tables reshaped again and again beyond what one load of such a file moves.
     void CheckTableShape(qint64 records, qint64 fields);

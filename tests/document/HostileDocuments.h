@@ -137,8 +137,8 @@ inline std::vector<Fixture> Fixtures()
                                                               + Le({TAG_END}),
                    DocFileResult::Read, false, 1, 1, 0});
     // Many pages whose images decode to about a thousand times their bytes.
-    out.push_back({"v8: 1,000 pages of 2 MiB images (about 2 MB)", ManyImagePages(1000), DocFileResult::Refused, true});
-    out.push_back({"v8: 2,000 pages of 2 MiB images (about 4.3 MB)", ManyImagePages(2000), DocFileResult::Refused, true});
+    out.push_back({"v8: 1,000 pages of 2 MiB images", ManyImagePages(1000), DocFileResult::Refused, true});
+    out.push_back({"v8: 2,000 pages of 2 MiB images", ManyImagePages(2000), DocFileResult::Refused, true});
     return out;
 }
 
