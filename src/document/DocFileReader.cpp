@@ -4,7 +4,6 @@
 #include "document/PageInfo.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
-#include "imaging/ImageLimits.h"
 #include "objects/TranspCheckMark.h"
 #include "objects/TranspCircle.h"
 #include "objects/TranspEllipse.h"
@@ -398,9 +397,8 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     // Images for pages the document lacks would be left unread in the middle of the file.
     if (count < 0 || count > builder.PageCount())
         throw CArchiveException(CArchiveException::badSchema);
-    // Every page image stays decoded while the document is open: together they get no more
-    // than one image file's pages may hold.
-    qint64 decoded = 0;
+    std::shared_ptr<const CPageBytesFile> imageBytes;
+    std::vector<PAGEINFO*> imagePages;
     for (int i = 0; i < count; ++i) {
         PAGEINFO* page = builder.Page(i);
         std::int32_t x = 0, y = 0;
@@ -408,14 +406,12 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
         if (!CTranspBaseClass::IsValidCoordinate(x) || !CTranspBaseClass::IsValidCoordinate(y))
             throw CArchiveException(CArchiveException::badSchema);
         page->m_ImagePos = CPoint(x, y);
-        if (version <= 1)
-            continue;
-        page->SerializeBitmap(archive);
-        const LMyBitmap& image = page->m_Bitmap;
-        decoded += ImageBytes(image.GetWidth(), image.GetHeight(), image.GetBitsPerPixel());
-        if (decoded > ImageListByteLimit())
-            throw CArchiveException(CArchiveException::badSchema);
+        if (version > 1) {
+            page->ReadBitmapPNG(archive, imageBytes);
+            imagePages.push_back(page);
+        }
     }
+    PAGEINFO::DecodeReadImages(imagePages);
     m_state.loadedImagePages = count;
     m_state.loadedImageVersion = version;
     if (version > 1)

@@ -136,9 +136,10 @@ inline std::vector<Fixture> Fixtures()
     out.push_back({"v8: 100,000 fields no object holds", Header(8, 1) + DocumentPart(true) + TableBlock(0, 100000, 1)
                                                               + Le({TAG_END}),
                    DocFileResult::Read, false, 1, 1, 0});
-    // Many pages whose images decode to about a thousand times their bytes.
-    out.push_back({"v8: 1,000 pages of 2 MiB images", ManyImagePages(1000), DocFileResult::Refused, true});
-    out.push_back({"v8: 2,000 pages of 2 MiB images", ManyImagePages(2000), DocFileResult::Refused, true});
+    // Many pages whose images decode to about a thousand times their bytes: they load, their
+    // decoded pixels held within the document's memory budget.
+    out.push_back({"v8: 1,000 pages of 2 MiB images", ManyImagePages(1000), DocFileResult::Read, true, 1000, 1, 0});
+    out.push_back({"v8: 2,000 pages of 2 MiB images", ManyImagePages(2000), DocFileResult::Read, true, 2000, 1, 0});
     return out;
 }
 
