@@ -1,10 +1,14 @@
-// Loads each hostile and sound TIFF, PCX and metafile fixture from its file in a child process
-// (this program again) under a memory limit (256 MiB of address space beyond what the child
-// holds before the load) and a CPU limit of 5 s, and prints what each load answered with its
-// peak memory and CPU time. Then loads a
+// Loads each hostile and sound TIFF, PCX and metafile fixture, and each hostile and sound
+// document, from its file in a child process (this program again) under a memory limit
+// (256 MiB of address space beyond what the child holds before the load) and a CPU limit of
+// 5 s, and prints what each load answered with its peak memory and CPU time. A load that
+// ends refused because memory ran out is no answer of the reader's: a document fails when its
+// peak comes within 32 MiB of the limit. Then loads a
 // large multipage TIFF from its file and, as the reader did before, from a copy of the whole
 // file in memory, and prints the peak memory of each. Exits non-zero when a fixture is not
 // answered as expected within the limits.
+#include "document/HostileDocuments.h"
+#include "document/KestraneDoc.h"
 #include "imaging/HostileImages.h"
 #include "imaging/ImageFiles.h"
 #include "imaging/ImagingErrors.h"
@@ -32,6 +36,8 @@ namespace {
 
 constexpr long kMemoryLimit = 256L << 20;
 constexpr int kCpuSeconds = 5;
+// A document refused because its allocations failed at the limit was not answered by its reader.
+constexpr long kMemoryMarginMiB = 32;
 
 long StatusKb(const char* field)
 {
@@ -77,7 +83,19 @@ int Child(const QString& kind, const QString& path, bool limit)
     }
     const double start = CpuSeconds();
     int code = IMG_ERROR_FILE_OPEN;
-    if (kind == QLatin1String("metafile")) {
+    if (kind == QLatin1String("document")) {
+        // The reader's answer: Read, Refused or Cancelled; -1 for damage.
+        QFile file(path);
+        code = -1;
+        if (file.open(QIODevice::ReadOnly)) {
+            CKestraneDoc doc;
+            try {
+                CArchive archive(&file, CArchive::load);
+                code = doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status;
+            } catch (const CArchiveException&) {
+            }
+        }
+    } else if (kind == QLatin1String("metafile")) {
         LMyBitmap bitmap;
         code = bitmap.LoadEMF(path);
     } else if (kind == QLatin1String("image")) {
@@ -166,6 +184,62 @@ bool WriteMultipage(const QString& path, int pages)
     return true;
 }
 
+// Sound 300 dpi A4 pages with a few lines on them, three of them, and a record table of three
+// fields and fifty records on each page, as a saved document.
+bool WriteSoundDocument(const QString& path)
+{
+    QImage page(2480, 3508, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    for (int y = 300; y < 3300; y += 120)
+        for (int x = 200; x < 2280; ++x)
+            page.setPixel(x, y, qRgb(0, 0, 0));
+    LMyBitmap bitmap;
+    if (bitmap.SetImage(page, 300, 300) != IMG_SUCCESS)
+        return false;
+    CKestraneDoc doc;
+    if (!doc.CreateFromBitmap(&bitmap, 0, 0) || !doc.AppendPageFromBitmap(&bitmap) || !doc.AppendPageFromBitmap(&bitmap))
+        return false;
+    for (int p = 0; p < 3; ++p) {
+        CDynTable& table = doc.GetPageInfo(p)->m_DBTable;
+        for (const char* field : {"Name", "Street", "Town"})
+            table.AddField(field);
+    }
+    for (int r = 1; r < 50; ++r)
+        doc.AddRecord();
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < 50; ++r)
+            for (int f = 0; f < 3; ++f)
+                doc.GetPageInfo(p)->m_DBTable.SetFieldValue(r, f, CVariant(QByteArray("value ") + QByteArray::number(r)));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    CArchive archive(&file, CArchive::store);
+    doc.WriteDocFile(archive, docfile::DOCUMENT_FILE);
+    return true;
+}
+
+// Writes the fixture to a file, loads it in a child under the limits and prints its row: ok
+// when it got the expected answer within the CPU limit and `withinMemory` holds.
+bool Run(const QTemporaryDir& folder, int run, const char* name, const QByteArray& bytes, const char* kind, int expected,
+         const std::function<bool(const Outcome&)>& withinMemory)
+{
+    const QString path = folder.filePath(QStringLiteral("fixture-%1").arg(run));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const Outcome out = InChild(kind, path, true);
+    const bool ok = out.finished && out.code == expected && withinMemory(out) && out.cpu <= kCpuSeconds;
+    if (out.finished)
+        std::printf("%-64s %10lld %8d %8d %10.1f %8.2f  %s\n", name, static_cast<long long>(bytes.size()), expected, out.code,
+                    out.peakMiB, out.cpu, ok ? "ok" : "FAILED");
+    else
+        std::printf("%-64s %10lld %8d %8s %10s %8s  FAILED (%s)\n", name, static_cast<long long>(bytes.size()), expected, "-",
+                    "-", "-", out.death.c_str());
+    std::fflush(stdout);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -179,26 +253,34 @@ int main(int argc, char** argv)
         return 2;
     std::printf("Hostile and sound files, each loaded in a child under %ld MiB more address space and %d s of CPU\n",
                 kMemoryLimit >> 20, kCpuSeconds);
-    std::printf("%-48s %10s %8s %8s %10s %8s  %s\n", "file", "bytes", "expected", "answer", "peak MiB", "CPU s", "verdict");
+    std::printf("%-64s %10s %8s %8s %10s %8s  %s\n", "file", "bytes", "expected", "answer", "peak MiB", "CPU s", "verdict");
     int failures = 0, runs = 0;
     for (const hostile::Fixture& fixture : hostile::Fixtures(folder.path())) {
-        ++runs;
-        const QString path = folder.filePath(QStringLiteral("fixture-%1").arg(runs));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(fixture.bytes) != fixture.bytes.size())
+        const char* kind = fixture.format == hostile::Format::Metafile ? "metafile" : "image";
+        const bool ok = Run(folder, ++runs, fixture.name, fixture.bytes, kind, fixture.expected, [&](const Outcome& out) {
+            return out.code != IMG_ERROR_NO_MEMORY && out.peakMiB <= double(kMemoryLimit >> 20);
+        });
+        if (!ok)
+            ++failures;
+    }
+
+    // Documents: the hostile ones, then a sound one.
+    std::vector<hostiledoc::Fixture> documents = hostiledoc::Fixtures();
+    {
+        const QString sound = folder.filePath(QStringLiteral("sound.fdc"));
+        if (!WriteSoundDocument(sound))
             return 2;
-        file.close();
-        const Outcome out = InChild(fixture.format == hostile::Format::Metafile ? "metafile" : "image", path, true);
-        const bool ok = out.finished && out.code == fixture.expected && out.code != IMG_ERROR_NO_MEMORY &&
-                        out.peakMiB <= double(kMemoryLimit >> 20) && out.cpu <= kCpuSeconds;
-        failures += ok ? 0 : 1;
-        if (out.finished)
-            std::printf("%-48s %10lld %8d %8d %10.1f %8.2f  %s\n", fixture.name, static_cast<long long>(fixture.bytes.size()),
-                        fixture.expected, out.code, out.peakMiB, out.cpu, ok ? "ok" : "FAILED");
-        else
-            std::printf("%-48s %10lld %8d %8s %10s %8s  FAILED (%s)\n", fixture.name, static_cast<long long>(fixture.bytes.size()),
-                        fixture.expected, "-", "-", "-", out.death.c_str());
-        std::fflush(stdout);
+        QFile file(sound);
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        documents.push_back({"v8: sound, 3 pages of 300 dpi A4 and 50 records", file.readAll(), DocFileResult::Read, true});
+    }
+    for (const hostiledoc::Fixture& fixture : documents) {
+        const bool ok = Run(folder, ++runs, fixture.name, fixture.bytes, "document", int(fixture.expected), [](const Outcome& out) {
+            return out.peakMiB <= double((kMemoryLimit >> 20) - kMemoryMarginMiB);
+        });
+        if (!ok)
+            ++failures;
     }
 
     constexpr int kPages = 8;
@@ -210,9 +292,9 @@ int main(int argc, char** argv)
                 kPages, double(QFile(path).size()) / (1 << 20), rawMiB);
     const Outcome fromFile = InChild("pages", path, false);
     const Outcome fromCopy = InChild("copy", path, false);
-    std::printf("%-48s %8s %10s %8s %14s\n", "read", "answer", "peak MiB", "CPU s", "peak / pixels");
+    std::printf("%-64s %8s %10s %8s %14s\n", "read", "answer", "peak MiB", "CPU s", "peak / pixels");
     for (const auto& [name, out] : {std::pair{"from the file (now)", fromFile}, std::pair{"from a whole-file copy (before)", fromCopy}})
-        std::printf("%-48s %8d %10.1f %8.2f %14.2f\n", name, out.code, out.peakMiB, out.cpu, out.peakMiB / rawMiB);
+        std::printf("%-64s %8d %10.1f %8.2f %14.2f\n", name, out.code, out.peakMiB, out.cpu, out.peakMiB / rawMiB);
     ++runs;
     failures += fromFile.code == IMG_SUCCESS && fromCopy.code == IMG_SUCCESS ? 0 : 1;
     std::printf("\n%d passed, %d failed\n", runs - failures, failures);

@@ -2,6 +2,7 @@
 // A document file from outside, read from memory as a document and as a template: any bytes
 // must be read or refused, never crash, hang or allocate without bound; what was read must
 // be written again, and merging the bytes into a document must never leave it half-changed.
+#include "FuzzReach.h"
 #include "FixedTextMetrics.h"
 #include "document/KestraneDoc.h"
 #include "imaging/ImageLimits.h"
@@ -61,7 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const docfile::Kind kind : {docfile::DOCUMENT_FILE, docfile::TEMPLATE_FILE}) {
         CKestraneDoc doc;
-        if (Read(doc, bytes, kind, false) == DocFileResult::Read && !Write(doc, kind))
+        if (Read(doc, bytes, kind, false) != DocFileResult::Read)
+            continue;
+        fuzzreach::Reached();
+        if (!Write(doc, kind))
             std::abort();
     }
     CKestraneDoc target;

@@ -2,6 +2,7 @@
 // Driver entries as the ODBC driver manager reports them (from odbcinst.ini, which anyone who
 // installs a driver writes): the attribute lists are parsed, matched to the file types, and a
 // filter and connect strings are built; nothing may read past an entry or loop.
+#include "FuzzReach.h"
 #include "dbimport/wizard/DriverMatch.h"
 
 #include <QList>
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const DriverChoices choices = MatchDrivers(drivers);
     const DbFileFilter filter = BuildFileFilter(choices);
+    if (!filter.types.empty())
+        fuzzreach::Reached();
     for (const int type : filter.types) {
         try {
             BuildFileConnect(type, choices[static_cast<std::size_t>(type)].description,

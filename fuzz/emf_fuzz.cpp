@@ -1,5 +1,7 @@
 // fuzz-deps: imaging
 // Enhanced metafiles: the header, libUEMF's record checks and the player drawing with QPainter.
+#include "FuzzReach.h"
+#include "imaging/ImagingErrors.h"
 #include "imaging/EmfPlayer.h"
 #include "imaging/ImageLimits.h"
 
@@ -21,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)app;
     SetImageByteLimit(qint64(16) << 20);
     BitmapData out;
-    emf::Rasterise(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), out);
+    if (emf::Rasterise(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), out) == IMG_SUCCESS)
+        fuzzreach::Reached();
     return 0;
 }

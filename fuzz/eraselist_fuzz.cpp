@@ -1,6 +1,7 @@
 // fuzz-deps: objects
 // A page's erase list from a damaged document (the stream after the block length and the
 // page), then erasing and restoring over what was read.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "objects/EraseList.h"
 
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The entries read become the squares of an eraser stroke over the list itself.
     const std::vector<_ERASERECT> entries = list.Entries();
+    if (!entries.empty())
+        fuzzreach::Reached();
     for (const _ERASERECT& e : entries) {
         if (e.flag == _ERASERECT::Erased)
             list.AddUnerased(&e.rect);

@@ -3,6 +3,7 @@
 // first byte picks the record (even) or the block (odd), the rest is the stream after the
 // record's block length or the block itself. Anything refused must be refused cleanly; a
 // picture taken must store, read back at the same size and depth, draw and turn.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "platform/DeviceContext.h"
 #include "imaging/ImageLimits.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
 
+    if (picture.GetMyBitmap()->IsAllocated())
+        fuzzreach::Reached();
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     CArchive store(&out, CArchive::store);

@@ -1,5 +1,7 @@
 // fuzz-deps: imaging
 // JPEG decoding through libjpeg-turbo and its error exits.
+#include "FuzzReach.h"
+#include "imaging/ImagingErrors.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 
@@ -11,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetImageByteLimit(qint64(64) << 20);
     StatusReporter status;
     BitmapData out;
-    codec::DecodeJpeg(data, qint64(size), status, out);
+    if (codec::DecodeJpeg(data, qint64(size), status, out) == IMG_SUCCESS)
+        fuzzreach::Reached();
     return 0;
 }

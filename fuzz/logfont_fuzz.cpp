@@ -2,6 +2,7 @@
 // A font description as it comes from a document record or a clipboard block (60 bytes),
 // followed here by a text to draw: any bytes must make a font that measures and draws, turned
 // or not, without fault or an unbounded glyph.
+#include "FuzzReach.h"
 #include "platform/DeviceContext.h"
 #include "platform/ProcessState.h"
 
@@ -44,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TEXTMETRIC tm;
         dc.GetTextMetrics(&tm);
         const CSize whole = dc.GetTextExtent(text);
+        if (whole.cx > 0)
+            fuzzreach::Reached();
         if (whole.cx < 0 || whole.cy != tm.tmHeight)
             __builtin_trap();
         dc.TextOut(3, 20, text);

@@ -2,6 +2,7 @@
 // An object data block from the clipboard, a drop or the shelf: any program can put bytes
 // under the registered format. Every class must refuse what is not its own sound block and
 // never read outside it.
+#include "FuzzReach.h"
 #include "platform/DeviceContext.h"
 #include "platform/ProcessState.h"
 #include "objects/TranspCheckMark.h"
@@ -46,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (taken > 1)
         __builtin_trap();
+    if (taken == 1)
+        fuzzreach::Reached();
     return 0;
 }

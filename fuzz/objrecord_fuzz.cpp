@@ -2,6 +2,7 @@
 // An object's record from a damaged document: the first byte picks the class, the rest is
 // the stream after the block length. A bad record must be a format error; a record taken
 // must store again, give a block, and draw without leaving the integer range.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "platform/DeviceContext.h"
 #include "platform/ProcessState.h"
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CArchiveException&) {
         return 0;
     }
+    fuzzreach::Reached();
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     CArchive store(&out, CArchive::store);

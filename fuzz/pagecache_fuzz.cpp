@@ -2,6 +2,7 @@
 // A page image as documents carry it and page caches hold it: int32 n and n bytes of PNG. A
 // damaged one must fail with an archive exception and leave the page as it was; one taken
 // must be written back from the page cache byte for byte when it was PNG.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    if (page.HasImage())
+        fuzzreach::Reached();
     const qint64 taken = buffer.pos();
     QByteArray stored;
     QBuffer out(&stored);

@@ -1,5 +1,7 @@
 // fuzz-deps: imaging
 // PCX: the header checks of our own, then GraphicsMagick's decoder.
+#include "FuzzReach.h"
+#include "imaging/ImagingErrors.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 
@@ -10,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetImageByteLimit(qint64(64) << 20);
     BitmapData out;
-    codec::DecodePcx(data, qint64(size), out);
+    if (codec::DecodePcx(data, qint64(size), out) == IMG_SUCCESS)
+        fuzzreach::Reached();
     return 0;
 }

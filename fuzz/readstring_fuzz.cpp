@@ -1,6 +1,7 @@
 // fuzz-deps: foundation
 // Length-prefixed archive strings from a damaged file, then the character helpers on what
 // they hold: lengths must be refused as format errors and no helper may read past a string.
+#include "FuzzReach.h"
 #include "foundation/UtilFn.h"
 
 #include <QBuffer>
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The string's bytes without a NUL after them, so a read past the end is caught.
             const CString exact = CString::fromRawData(s.constData(), s.size());
             const int n = GetCharCount(s.constData());
+            if (n > 0)
+                fuzzreach::Reached();
             for (int pos = -1; pos <= n + 1; ++pos) {
                 ExtractMidChar(exact, pos, 2);
                 GetCharAt(exact, pos);

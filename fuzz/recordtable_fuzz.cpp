@@ -2,6 +2,7 @@
 // A page's record table from a damaged document (the stream after the page index). A bad
 // stream must be a format error that leaves the table empty; a table taken must store and
 // load again to the same bytes, and take the operations the document runs on it.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "dbimport/DynTable.h"
 
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!load(table, input))
         return 0;
 
+    if (table.GetFieldCount() > 0 && table.GetRecordCount() > 0)
+        fuzzreach::Reached();
     // Names of other types than String come back as Strings, so the first store may differ
     // from the input; from then on the bytes must stay the same.
     const QByteArray stored = store(table);

@@ -2,6 +2,7 @@
 // Stored settings records as another version, a damaged file or a hand edit leaves them:
 // the option records, the window placement and the printer choice. Any bytes give either the
 // record or its defaults, and options read back within what their users accept.
+#include "FuzzReach.h"
 #include "app/PrinterSettings.h"
 #include "app/SettingsRecords.h"
 
@@ -13,8 +14,11 @@ namespace {
 template <typename Record> void Check(const QByteArray& bytes)
 {
     Record record;
-    if (record.FromBytes(bytes) != (bytes.size() == Record::kBytes))
+    const bool taken = record.FromBytes(bytes);
+    if (taken != (bytes.size() == Record::kBytes))
         std::abort();
+    if (taken)
+        fuzzreach::Reached();
     if (bytes.size() == Record::kBytes && record.ToBytes() != bytes)
         std::abort();
 }
@@ -46,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto choice = PrinterChoice::FromBytes(bytes.left(PrinterChoice::kModeSize), bytes.mid(PrinterChoice::kModeSize));
         if (choice && (choice->ModeBytes() != bytes.left(PrinterChoice::kModeSize)))
             std::abort();
+        if (choice)
+            fuzzreach::Reached();
         break;
     }
     }

@@ -2,6 +2,7 @@
 // A text box's or text field's block from the clipboard, a drop or the shelf: any program can
 // put bytes under the registered format. Each class must refuse what is not its own sound
 // block, never read outside it, and draw and store what it takes.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "platform/DeviceContext.h"
 #include "FixedTextMetrics.h"
@@ -44,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (taken > 1)
         __builtin_trap();
+    if (taken == 1)
+        fuzzreach::Reached();
     return 0;
 }

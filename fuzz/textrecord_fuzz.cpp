@@ -3,6 +3,7 @@
 // field, the rest is the stream after the block length. A bad record must be a format error;
 // a record taken must store again, give a block, draw and take editing, whatever its style,
 // positions and text say.
+#include "FuzzReach.h"
 #include "platform/Archive.h"
 #include "platform/DeviceContext.h"
 #include "FixedTextMetrics.h"
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CArchiveException&) {
         return 0;
     }
+    fuzzreach::Reached();
     exercise(*box);
     return 0;
 }

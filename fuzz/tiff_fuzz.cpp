@@ -1,5 +1,7 @@
 // fuzz-deps: imaging
 // Every page of a TIFF file, through line-by-line reading and libtiff's RGBA reader.
+#include "FuzzReach.h"
+#include "imaging/ImagingErrors.h"
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     StatusReporter status;
     std::vector<BitmapData> pages;
-    codec::DecodeTiff(buffer, 0, -1, status, pages);
+    if (codec::DecodeTiff(buffer, 0, -1, status, pages) == IMG_SUCCESS)
+        fuzzreach::Reached();
     return 0;
 }

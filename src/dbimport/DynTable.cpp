@@ -55,6 +55,23 @@ int CDynTable::InsertField(int position, const char* name)
     return -1;
 }
 
+bool CDynTable::AddFields(const QList<CString>& names)
+{
+    DEF_TRY
+    const int fields = GetFieldCount();
+    if (names.size() > std::numeric_limits<int>::max() - fields)
+        return false;
+    QList<CString> all = m_fieldNames + names;
+    std::vector<int> from(static_cast<std::size_t>(all.size()), -1);
+    for (int f = 0; f < fields; ++f)
+        from[static_cast<std::size_t>(f)] = f;
+    m_values = Relayout(from, m_recordCount);
+    m_fieldNames = std::move(all);
+    return true;
+    DEF_CATCH("CDynTable::AddFields")
+    return false;
+}
+
 bool CDynTable::RemoveField(int position)
 {
     DEF_TRY
@@ -72,6 +89,24 @@ bool CDynTable::RemoveField(int position)
     m_fieldNames = std::move(names);
     return true;
     DEF_CATCH("CDynTable::RemoveField")
+    return false;
+}
+
+bool CDynTable::KeepFirstFields(int count)
+{
+    DEF_TRY
+    if (count < 0)
+        return false;
+    if (count >= GetFieldCount())
+        return true;
+    QList<CString> names = m_fieldNames.first(count);
+    std::vector<int> from(static_cast<std::size_t>(count));
+    for (int f = 0; f < count; ++f)
+        from[static_cast<std::size_t>(f)] = f;
+    m_values = Relayout(from, m_recordCount);
+    m_fieldNames = std::move(names);
+    return true;
+    DEF_CATCH("CDynTable::KeepFirstFields")
     return false;
 }
 
@@ -94,6 +129,19 @@ int CDynTable::InsertRecord(int position)
     return at;
     DEF_CATCH("CDynTable::InsertRecord")
     return -1;
+}
+
+bool CDynTable::AddRecords(int count)
+{
+    DEF_TRY
+    if (count < 0 || count > std::numeric_limits<int>::max() - m_recordCount)
+        return false;
+    const auto fields = static_cast<std::size_t>(GetFieldCount());
+    m_values.resize(m_values.size() + static_cast<std::size_t>(count) * fields);
+    m_recordCount += count;
+    return true;
+    DEF_CATCH("CDynTable::AddRecords")
+    return false;
 }
 
 bool CDynTable::RemoveRecord(int position)

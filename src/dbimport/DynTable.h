@@ -24,15 +24,24 @@ public:
     // the new field. Answers the field's index, -1 on failure.
     int InsertField(int position, const char* name);
     int AddField(const char* name) { return InsertField(-1, name); }
+    // Fields appended in one step, however many (one by one, each would move every value).
+    // False, and nothing changes, on failure.
+    bool AddFields(const QList<CString>& names);
     // False, and nothing changes, for a position outside the fields.
     bool RemoveField(int position);
     // The records stay, with no values.
     void RemoveAllFields();
+    // Keeps the first `count` fields, removing the others in one step. False, and nothing
+    // changes, for a count below 0 or on failure.
+    bool KeepFirstFields(int count);
 
     // A record of NULL values; a position below 0 or past the last record appends. Answers
     // the record's index, -1 on failure.
     int InsertRecord(int position);
     int AddRecord() { return InsertRecord(-1); }
+    // `count` records of NULL values at the end in one step: records of a table without
+    // fields cost nothing, however many there are. False, and nothing changes, on failure.
+    bool AddRecords(int count);
     bool RemoveRecord(int position);
     void RemoveAllRecords();
 

@@ -24,7 +24,19 @@
 namespace {
 
 // More pages than any form has; a header asking for more is damaged.
-constexpr std::int32_t kMaxPages = 10000;
+constexpr std::int32_t kMaxDocumentPages = 10000;
+// A document (not a template) stores a record table for every page: its tag, length, page
+// index and the table's version and two counts.
+constexpr qint64 kLeastPageBytes = 24;
+// Every value of a record table takes at least its 4-byte type code in the file. Tables are
+// padded to one record count at the end of a load, and an older file's table is joined to
+// the fields its objects made before it is trimmed, so up to twice the stored values may be
+// held; a small file may still make a modest table of empty records.
+constexpr qint64 kLeastValueBytes = 4;
+constexpr qint64 kHeldValuesPerStored = 2;
+constexpr qint64 kLeastValueBudget = qint64(1) << 20;
+// A sound file's tables are each joined once, moving every value at most twice.
+constexpr qint64 kMovesPerValue = 4;
 
 std::int32_t Int32At(const QByteArray& bytes, int at)
 {
@@ -89,6 +101,7 @@ void CDocFileReader::ReadString(CArchive& archive, CString& out)
 
 CDocFileReader::Header CDocFileReader::ReadHeader(CArchive& archive)
 {
+    m_valueBudget = std::max(kLeastValueBudget, archive.BytesRemaining() / kLeastValueBytes * kHeldValuesPerStored);
     QByteArray raw = archive.ReadBytes(DOCFILE_HEADER_SIZE);
     raw[3] = '\0';
     if (std::memcmp(raw.constData(), "KSD", 4) != 0)
@@ -102,7 +115,7 @@ CDocFileReader::Header CDocFileReader::ReadHeader(CArchive& archive)
     header.fromVirtualPrinter = Int32At(raw, 32) != 0;
     header.pageCount = Int32At(raw, 36);
     // Every text-unit conversion divides by the scale, and the offsets take part in sums.
-    if (!CTranspBaseClass::IsValidTextunitSize(header.scale) || header.pageCount < 0 || header.pageCount > kMaxPages
+    if (!CTranspBaseClass::IsValidTextunitSize(header.scale) || header.pageCount < 0 || header.pageCount > kMaxDocumentPages
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.x)
         || !CTranspBaseClass::IsValidCoordinate(header.printOffset.y))
         Refuse(IDS_DOCFILE_BAD_VERSION);
@@ -140,6 +153,10 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
     m_state.namesStored = m_state.version >= 7 && (!m_state.isTemplate || m_state.legacyTemplate);
     if (m_state.version > 7)
         builder.DocOptions().SetBytes(archive.ReadBytes(DOCOPTIONS::SIZE));
+    // Each page the header claims costs memory; a document's pages also cost bytes of the file.
+    const bool tablePerPage = m_state.version >= 7 && (!m_state.isTemplate || m_state.legacyTemplate);
+    if (tablePerPage && header.pageCount > archive.BytesRemaining() / kLeastPageBytes)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
 
     const int pages = std::max(1, int(header.pageCount));
     for (int i = 0; i < builder.PageCount(); ++i)
@@ -149,6 +166,7 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
         m_state.notedFields.push_back(0);
     }
     m_state.eraseListRead.assign(size_t(builder.PageCount()), false);
+    m_pendingFields.assign(size_t(builder.PageCount()), {});
 
     if (m_state.version == 2) {
         ReadVersion2(archive, header, builder);
@@ -162,11 +180,9 @@ void CDocFileReader::ReadBody(CArchive& archive, const Header& header, CDocFileB
         if (!builder.OpenSourceImage(builder.SourceImagePath()))
             throw CArchiveException(CArchiveException::genericException);
     }
-    for (int i = 0; i < builder.PageCount(); ++i) {
-        CDynTable& table = builder.Page(i)->m_DBTable;
-        while (table.GetFieldCount() > m_state.notedFields[size_t(i)])
-            table.RemoveField(table.GetFieldCount() - 1);
-    }
+    for (int i = 0; i < builder.PageCount(); ++i)
+        builder.Page(i)->m_DBTable.KeepFirstFields(m_state.notedFields[size_t(i)]);
+    CheckDocumentShape(builder);
 }
 
 void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
@@ -174,8 +190,11 @@ void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
     for (;;) {
         std::int32_t tag = 0;
         archive >> tag;
-        if (tag == TAG_END)
+        if (tag == TAG_END) {
+            for (int page = 0; page < builder.PageCount(); ++page)
+                AddPendingFields(builder, page);
             return;
+        }
         std::int32_t length = 0;
         archive >> length;
         if (IsObjectTag(tag)) {
@@ -241,12 +260,28 @@ void CDocFileReader::ReadBlocks(CArchive& archive, CDocFileBuilder& builder)
             }
             const std::vector<int> dropped = std::exchange(m_state.droppedFields, {});
             m_state.recordObjectsInRun = 0;
-            for (auto field = dropped.rbegin(); field != dropped.rend(); ++field)
-                if (*field < table.GetFieldCount())
+            for (auto field = dropped.rbegin(); field != dropped.rend(); ++field) {
+                if (*field < table.GetFieldCount()) {
+                    CheckTableShape(table.GetRecordCount(), table.GetFieldCount());
                     table.RemoveField(*field);
+                }
+            }
             if (m_state.legacyTemplate || page < 0 || page >= builder.PageCount())
                 break;
+            // The objects before the table made their fields first.
+            AddPendingFields(builder, page);
             CDynTable& own = builder.Page(page)->m_DBTable;
+            if (table.GetFieldCount() == 0) {
+                // Records alone: the page's fields get values in them, nothing else moves.
+                if (table.GetRecordCount() > own.GetRecordCount()) {
+                    CheckTableShape(table.GetRecordCount(), own.GetFieldCount());
+                    own.AddRecords(table.GetRecordCount() - own.GetRecordCount());
+                }
+                break;
+            }
+            // Joined, the two tables hold their records times both their fields.
+            CheckTableShape(std::max(own.GetRecordCount(), table.GetRecordCount()),
+                            qint64(own.GetFieldCount()) + table.GetFieldCount());
             if (own.GetFieldCount() > 0)
                 own.Append(table);
             else
@@ -300,9 +335,51 @@ void CDocFileReader::ReadObjectBlock(CArchive& archive, std::int32_t tag, std::i
     if (!named) {
         name = builder.NextObjectName(added);
         if (recordObject)
-            builder.Page(page)->m_DBTable.AddField(name.constData());
+            m_pendingFields[size_t(page)].append(CString(name.constData()));
     }
     added->SetObjectName(name.constData());
+}
+
+CString CDocFileReader::BesideDocument(const CString& stored) const
+{
+    const CString name = ExtractFileName(stored);
+    if (m_source.path.isEmpty() || name.isEmpty())
+        return {};
+    return ExtractFilePath(m_source.path) + name;
+}
+
+void CDocFileReader::CheckTableShape(qint64 records, qint64 fields)
+{
+    if (fields > 0 && records > m_valueBudget / fields)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
+    m_valuesMoved += records * fields;
+    if (m_valuesMoved > kMovesPerValue * m_valueBudget)
+        Refuse(IDS_DOCFILE_BAD_VERSION);
+}
+
+void CDocFileReader::AddPendingFields(CDocFileBuilder& builder, int page)
+{
+    QList<CString>& names = m_pendingFields[size_t(page)];
+    if (names.isEmpty())
+        return;
+    CDynTable& table = builder.Page(page)->m_DBTable;
+    CheckTableShape(table.GetRecordCount(), qint64(table.GetFieldCount()) + names.size());
+    table.AddFields(names);
+    names.clear();
+}
+
+void CDocFileReader::CheckDocumentShape(CDocFileBuilder& builder)
+{
+    qint64 records = 1, fields = 0;
+    for (int i = 0; i < builder.PageCount(); ++i) {
+        const PAGEINFO* page = builder.Page(i);
+        qint64 recordObjects = 0;
+        for (const CTranspBaseClass* object : page->Objects())
+            recordObjects += PAGEINFO::IsRecordObject(object) ? 1 : 0;
+        records = std::max<qint64>(records, page->m_DBTable.GetRecordCount());
+        fields += std::max<qint64>(page->m_DBTable.GetFieldCount(), recordObjects);
+    }
+    CheckTableShape(records, fields);
 }
 
 void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
@@ -342,10 +419,11 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     std::int32_t length = 0;
     archive >> length;
     docfile::CheckCount(archive, length);
-    CString path = archive.ReadBytes(length);
+    const CString stored = archive.ReadBytes(length);
     if (m_source.merge)
         return;
-    if (!FileExists(path.constData()))
-        path = ExtractFilePath(m_source.path) + ExtractFileName(path);
-    builder.SetSourceImageFromFile(path);
+    // The stored path was the image's place on the machine that wrote the file; a file from
+    // elsewhere must not make the program read (and embed on the next save) whatever that
+    // path names here, so only its last part is looked for, and only beside the document.
+    builder.SetSourceImageFromFile(BesideDocument(stored));
 }

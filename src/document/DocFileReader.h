@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <QList>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -132,9 +134,23 @@ private:
     void ReadBlocks(CArchive& archive, CDocFileBuilder& builder);
     void ReadObjectBlock(CArchive& archive, std::int32_t tag, std::int32_t length, CDocFileBuilder& builder);
     void ReadVersion2(CArchive& archive, const Header& header, CDocFileBuilder& builder);
+    // Where an image an older file names is looked for: its last part in the document's own
+    // folder; "" for bytes of no file, which have no folder to look in.
+    CString BesideDocument(const CString& stored) const;
+    // Refuses a table shape of more values than the file's bytes could have stored, and
+    // tables reshaped again and again beyond what one load of such a file moves.
+    void CheckTableShape(qint64 records, qint64 fields);
+    // The fields that objects read so far gave the page, added to its table in one step.
+    void AddPendingFields(CDocFileBuilder& builder, int page);
+    // The same for the whole document once every page's table is known, with a field for
+    // each text box and check mark that will get one, as the load's end pads the tables.
+    void CheckDocumentShape(CDocFileBuilder& builder);
 
     DocFileSource m_source;
     State m_state;
+    qint64 m_valueBudget = 0;
+    qint64 m_valuesMoved = 0;
+    std::vector<QList<CString>> m_pendingFields;
 };
 
 template <typename Steps> DocFileResult CDocFileReader::Run(Steps steps)

@@ -107,10 +107,8 @@ void CDocFileReader::ReadVersion2(CArchive& archive, const Header& header, CDocF
     }
 
     if (!m_source.merge) {
-        // The stored name was the image's path on the machine that wrote the file: only its
-        // last part is looked for, and only beside the document.
-        const CString path = ExtractFilePath(m_source.path) + ExtractFileName(storedName);
-        if (!builder.OpenSourceImage(path))
+        // The stored name was the image's path on the machine that wrote the file.
+        if (!builder.OpenSourceImage(BesideDocument(storedName)))
             throw CArchiveException(CArchiveException::genericException);
     }
     const CPoint dpi = builder.PageResolution(0);

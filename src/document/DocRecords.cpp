@@ -60,18 +60,17 @@ void CKestraneDoc::InitPageDBTable(PAGEINFO* page)
     if (!page)
         return;
     page->m_DBTable.RemoveAllRecords();
-    const int count = m_Pages.isEmpty() ? 1 : GetRecordsCount();
-    for (int i = 0; i < count; ++i)
-        page->m_DBTable.AddRecord();
+    page->m_DBTable.AddRecords(m_Pages.isEmpty() ? 1 : GetRecordsCount());
     DEF_CATCH("CKestraneDoc::InitPageDBTable")
 }
 
 void CKestraneDoc::PadRecords(int count)
 {
-    for (PAGEINFO* page : std::as_const(m_Pages))
-        while (page->m_DBTable.GetRecordCount() < count)
-            if (page->m_DBTable.AddRecord() < 0)
-                return;
+    for (PAGEINFO* page : std::as_const(m_Pages)) {
+        const int missing = count - page->m_DBTable.GetRecordCount();
+        if (missing > 0 && !page->m_DBTable.AddRecords(missing))
+            return;
+    }
 }
 
 void CKestraneDoc::AddDBField(CTranspBaseClass* object, int page)
@@ -147,15 +146,14 @@ int CKestraneDoc::CorrectFieldsCount()
     DEF_TRY
     int added = 0;
     for (PAGEINFO* page : std::as_const(m_Pages)) {
+        QList<CString> names;
         int count = 0;
         for (CTranspBaseClass* object : page->Objects()) {
-            if (!PAGEINFO::IsRecordObject(object))
-                continue;
-            if (++count > page->m_DBTable.GetFieldCount()) {
-                page->m_DBTable.AddField(object->GetObjectName().constData());
-                ++added;
-            }
+            if (PAGEINFO::IsRecordObject(object) && ++count > page->m_DBTable.GetFieldCount())
+                names.append(object->GetObjectName());
         }
+        if (!names.isEmpty() && page->m_DBTable.AddFields(names))
+            added += int(names.size());
     }
     return added;
     DEF_CATCH("CKestraneDoc::CorrectFieldsCount")

@@ -128,8 +128,14 @@ void PAGEINFO::RemoveAllObjects()
     else
         for (int f = fields - 1; f >= 0; --f)
             m_DBTable.RemoveField(f);
-    for (qsizetype position = m_ObjectsList.size() - 1; position >= 0; --position)
-        RemoveAt(position, -1);
+    // All at once from the end: finding each object again by its pointer would make a
+    // page of many objects take time by the square of their count to close.
+    if (m_pDoc && m_pDoc->GetNewTextBox() && m_ObjectsList.contains(m_pDoc->GetNewTextBox()))
+        m_pDoc->SetNewTextBox(nullptr);
+    m_FieldObjectsList.clear();
+    auto& items = m_ObjectsList.m_items;
+    while (!items.empty())
+        items.pop_back();
 }
 
 bool PAGEINFO::MoveObject(qsizetype from, qsizetype to)

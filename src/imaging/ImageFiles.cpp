@@ -10,9 +10,12 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace imagefile {
@@ -91,23 +94,38 @@ int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& statu
     return IMG_SUCCESS;
 }
 
+int OpenRegularFile(QFile& file, const QString& path)
+{
+    if (path.isEmpty())
+        return IMG_ERROR_FILE_NOT_FOUND;
+    // Without O_NONBLOCK the open itself would wait on a FIFO; what was opened is checked on
+    // the descriptor, so the path cannot be swapped between the check and the read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? IMG_ERROR_FILE_NOT_FOUND : IMG_ERROR_FILE_OPEN;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return IMG_ERROR_FILE_OPEN;
+    }
+    return IMG_SUCCESS;
+}
+
 int LoadFile(const QString& path, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return IMG_ERROR_FILE_NOT_FOUND;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IMG_ERROR_FILE_OPEN;
+    QFile file;
+    if (const int rc = OpenRegularFile(file, path); rc != IMG_SUCCESS)
+        return rc;
     return LoadPages(file, firstPage, count, status, out);
 }
 
 int LoadFileEach(const QString& path, StatusReporter& status, const codec::PageSink& sink)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return IMG_ERROR_FILE_NOT_FOUND;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IMG_ERROR_FILE_OPEN;
+    QFile file;
+    if (const int rc = OpenRegularFile(file, path); rc != IMG_SUCCESS)
+        return rc;
     const QByteArray magic = file.peek(8);
     if (codec::IdentifyFormat(reinterpret_cast<const uchar*>(magic.constData()), magic.size()) == IMG_FORMAT_TIFF)
         return codec::DecodeTiffEach(file, status, sink);
@@ -180,9 +198,9 @@ int SaveFile(const QString& path, int format, int quality, const std::vector<con
     // cannot do, so the file is put together in memory first.
     QByteArray bytes;
     if (exists) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return IMG_ERROR_FILE_OPEN;
+        QFile file;
+        if (const int rc = OpenRegularFile(file, path); rc != IMG_SUCCESS)
+            return rc;
         if (const int rc = ReadAll(file, FileSizeLimit(ImageListByteLimit()), bytes); rc != IMG_SUCCESS)
             return rc;
         if (codec::IdentifyFormat(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size()) != IMG_FORMAT_TIFF)

@@ -7,6 +7,7 @@
 #include "imaging/StatusReporter.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -14,6 +15,11 @@
 #include <vector>
 
 namespace imagefile {
+
+// Opens a regular file for reading, and nothing else: a path may come from outside (a
+// document names its image), and opening a FIFO would wait for a writer and a device would
+// read without end. IMG_SUCCESS, IMG_ERROR_FILE_NOT_FOUND or IMG_ERROR_FILE_OPEN.
+int OpenRegularFile(QFile& file, const QString& path);
 
 // Pages firstPage (0-based) onwards, count of them or all of them when count is -1.
 int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);

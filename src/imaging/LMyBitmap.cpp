@@ -1,6 +1,7 @@
 #include "imaging/LMyBitmap.h"
 
 #include "imaging/EmfPlayer.h"
+#include "imaging/ImageFiles.h"
 #include "imaging/ImageLimits.h"
 #include "platform/ProcessState.h"
 
@@ -40,8 +41,8 @@ int LMyBitmap::CopyFromHDib(const CMemBlock& dib)
 
 int LMyBitmap::LoadEMF(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (imagefile::OpenRegularFile(file, path) != IMG_SUCCESS)
         return IMG_ERROR_FILE_FORMAT;
     if (file.size() > ImageByteLimit())
         return IMG_ERROR_IMAGE_TOO_LARGE;

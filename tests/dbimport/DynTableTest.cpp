@@ -189,6 +189,37 @@ TEST(CDynTable, FieldsAddedToRecordsOfNoFieldsAndRecordsToTablesOfNoRecords)
     EXPECT_EQ(Cells(t), (Grid{{"-"}}));
 }
 
+TEST(CDynTable, FieldsAndRecordsAddedOrCutInOneStep)
+{
+    CDynTable fields = Table({"A"}, {{"0"}, {"1"}});
+    EXPECT_TRUE(fields.AddFields({"B", "C"}));
+    EXPECT_EQ(fields.GetFieldName(2), "C");
+    EXPECT_EQ(Cells(fields), (Grid{{"0", "-", "-"}, {"1", "-", "-"}}));
+    EXPECT_TRUE(fields.AddFields({}));
+    EXPECT_TRUE(fields.KeepFirstFields(5));
+    EXPECT_EQ(fields.GetFieldCount(), 3);
+    EXPECT_FALSE(fields.KeepFirstFields(-1));
+    EXPECT_TRUE(fields.KeepFirstFields(1));
+    EXPECT_EQ(Cells(fields), (Grid{{"0"}, {"1"}}));
+    EXPECT_EQ(fields.GetFieldName(1), "");
+    EXPECT_TRUE(fields.KeepFirstFields(0));
+    EXPECT_EQ(fields.GetFieldCount(), 0);
+    EXPECT_EQ(fields.GetRecordCount(), 2);
+
+    CDynTable t = Table({"A", "B"}, {{"0", "1"}});
+    EXPECT_TRUE(t.AddRecords(2));
+    EXPECT_EQ(Cells(t), (Grid{{"0", "1"}, {"-", "-"}, {"-", "-"}}));
+    EXPECT_TRUE(t.AddRecords(0));
+    EXPECT_FALSE(t.AddRecords(-1));
+    EXPECT_EQ(t.GetRecordCount(), 3);
+
+    // Without fields the records are a count alone; past the largest count nothing changes.
+    CDynTable empty;
+    EXPECT_TRUE(empty.AddRecords(std::numeric_limits<int>::max() - 1));
+    EXPECT_FALSE(empty.AddRecords(2));
+    EXPECT_EQ(empty.GetRecordCount(), std::numeric_limits<int>::max() - 1);
+}
+
 TEST(CDynTable, ClampRecord)
 {
     const CDynTable three = Table({"A"}, {{"0"}, {"1"}, {"2"}});

@@ -12,12 +12,15 @@
 #include "objects/TranspText.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "DocFileFixture.h"
 
@@ -196,6 +199,48 @@ TEST(DocFileLegacy, AnOlderFileWhoseImageCannotBeOpenedIsRefused)
     const QByteArray bytes = Header(5, 1) + ImageBlockV1({{0, 0}}, "/no/such/folder/missing.tif") + Le({0});
     EXPECT_FALSE(doc.OnOpenDocument(testenv::WriteFile("v5.fdc", bytes).toUtf8()));
     EXPECT_FALSE(testenv::Ui().Boxes().isEmpty());
+}
+
+TEST(DocFileLegacy, AnImagePathIsLookedForOnlyBesideTheDocumentAndOnlyAsAFile)
+{
+    const QString elsewhere = WriteTiff("elsewhere/scan.tif", {{8, 6, 200}});
+    const QString beside = testenv::Root() + "/docs/";
+    QDir().mkpath(beside);
+    FifoGuard pipe("docs/pipe.tif");
+    ASSERT_TRUE(QFile::link("/dev/zero", beside + "zero.tif"));
+    struct Case {
+        const char* name;
+        QByteArray stored;
+        std::function<void()> arrange;
+        // The page size the image beside the document gives; none: the open is refused.
+        std::optional<CPoint> opened;
+    };
+    const Case cases[] = {
+        {"an image at its old place, none beside the document", elsewhere.toUtf8(), [] {}, std::nullopt},
+        {"an image of that name beside the document",
+         elsewhere.toUtf8(), [] { WriteTiff("docs/scan.tif", {{5, 4, 200}}); }, CPoint(5, 4)},
+        {"a path from another system", "C:\\Forms\\scan.tif", [] {}, CPoint(5, 4)},
+        {"a system file", "/etc/passwd", [] {}, std::nullopt},
+        {"a device", "/dev/zero.tif", [] {}, std::nullopt},
+        {"a FIFO", "/old/place/pipe.tif", [] {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::Ui().Clear();
+        c.arrange();
+        const QString file = testenv::WriteFile("docs/form.fdc", Header(5, 1) + ImageBlockV1({{0, 0}}, c.stored) + Le({0}));
+        CKestraneDoc doc;
+        const bool opened = doc.OnOpenDocument(file.toUtf8());
+        EXPECT_EQ(opened, c.opened.has_value());
+        if (opened) {
+            EXPECT_EQ(doc.GetSourceImagePath(), (beside + "scan.tif").toUtf8());
+            EXPECT_EQ(doc.GetPageSize(0), *c.opened);
+        } else {
+            // Refused with the reason, after a prompt answer: nothing was waited for.
+            EXPECT_FALSE(testenv::Ui().Boxes().isEmpty());
+        }
+    }
+    EXPECT_FALSE(pipe.ReleasedAWaitingReader());
 }
 
 TEST(DocFileLegacy, SaveImageAsksBeforeWritingToAPathTheFileNamed)

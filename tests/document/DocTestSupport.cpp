@@ -11,6 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace doctest {
 
 LMyBitmap PatternBitmap(int width, int height, int dpi, int seed)
@@ -28,6 +37,48 @@ bool SameBitmap(const LBitmapBase& a, const LBitmapBase& b)
 {
     return a.IsAllocated() == b.IsAllocated() && a.ToImage() == b.ToImage() &&
            a.GetXResolution() == b.GetXResolution() && a.GetYResolution() == b.GetYResolution();
+}
+
+struct FifoGuard::State {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool released = false;
+    std::thread watch;
+};
+
+FifoGuard::FifoGuard(const QString& name) : m_path(testenv::Root() + "/" + name), m_state(std::make_unique<State>())
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    EXPECT_EQ(::mkfifo(path.constData(), 0600), 0);
+    m_state->watch = std::thread([state = m_state.get(), path] {
+        std::unique_lock lock(state->mutex);
+        if (state->done.wait_for(lock, std::chrono::seconds(20), [state] { return state->finished; }))
+            return;
+        // Opening the writing end without blocking succeeds only while a reader waits.
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            state->released = true;
+            ::close(fd);
+        }
+    });
+}
+
+FifoGuard::~FifoGuard()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->finished = true;
+    }
+    m_state->done.notify_all();
+    m_state->watch.join();
+    QFile::remove(m_path);
+}
+
+bool FifoGuard::ReleasedAWaitingReader()
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->released;
 }
 
 QString WriteTiff(const QString& name, const std::vector<PageSpec>& pages)

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CTranspCheckMark;
@@ -37,6 +38,25 @@ QString WriteTiff(const QString& name, const std::vector<PageSpec>& pages);
 QByteArray CacheContent(const PAGEINFO* page);
 // The page image as the document writes it (int32 n and the PNG).
 QByteArray StoredImage(PAGEINFO* page);
+
+// A FIFO below the test's root. Were a reader to wait in its open for a writer, the guard
+// lets it go after a while (it then reads an empty file) and says so, so that a test fails
+// instead of hanging.
+class FifoGuard {
+public:
+    explicit FifoGuard(const QString& name);
+    ~FifoGuard();
+    FifoGuard(const FifoGuard&) = delete;
+    FifoGuard& operator=(const FifoGuard&) = delete;
+
+    const QString& Path() const { return m_path; }
+    bool ReleasedAWaitingReader();
+
+private:
+    struct State;
+    QString m_path;
+    std::unique_ptr<State> m_state;
+};
 
 class FakeShell final : public CDocumentShell {
 public:
