@@ -3,6 +3,7 @@
 // registered format. The reader must refuse a block whose counts and sizes do not fit its
 // bytes without reading past them, and what it takes must build back to records it takes the
 // same way.
+#include "FuzzReach.h"
 #include "platform/ProcessState.h"
 #include "view/ObjectListBlock.h"
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (records.empty())
         __builtin_trap();
+    fuzzreach::Reached();
     std::vector<ObjectListRecord> again;
     if (!ParseObjectList(BuildObjectList(records), &again) || again.size() != records.size())
         __builtin_trap();
