@@ -252,6 +252,21 @@ QByteArray PAGEINFO::ReadValidCache()
     return n == content.size() - kCountSize ? content : QByteArray();
 }
 
+QByteArray PAGEINFO::ImagePng()
+{
+    if (!m_Bitmap.IsAllocated())
+        return {};
+    if (HasCache()) {
+        const QByteArray cached = ReadValidCache();
+        if (!cached.isEmpty())
+            return cached.mid(kCountSize);
+    }
+    QByteArray png;
+    if (m_Bitmap.SaveMemory(png, IMG_FORMAT_PNG, 0) != IMG_SUCCESS)
+        return {};
+    return png;
+}
+
 void PAGEINFO::SerializeBitmapPNG(CArchive& ar, bool recache)
 {
     if (ar.IsStoring()) {
