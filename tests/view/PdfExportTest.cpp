@@ -1,0 +1,286 @@
+// Save as PDF through the real PDF-writing component, read back with pdfinfo, pdftoppm and
+// libqpdf: page count and size, image streams carried over from the pages' PNG, rendered
+// pages against the page renderer's bitmaps, document information, and failures that leave
+// no file behind and an old file untouched.
+#include "ViewTestSupport.h"
+#include "support/TestEnv.h"
+
+#include "document/DocumentShell.h"
+#include "imaging/LBitmapList.h"
+#include "objects/TranspRectangle.h"
+#include "pdfwriter/PDFDocumentDriver.h"
+#include "pdfwriter/PdfWriterComponent.h"
+#include "platform/DeviceContext.h"
+#include "view/PageRenderer.h"
+#include "view/ViewPages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace viewtest;
+
+// The document's first view as Save as PDF and export reach it: the page renderer over the
+// document's pages.
+class RenderingLink final : public CDocViewLink {
+public:
+    explicit RenderingLink(CKestraneDoc& doc) : pages(&doc), renderer(pages) { SetDocViewLink(this); }
+    ~RenderingLink() override { SetDocViewLink(nullptr); }
+    int GetActivePage(CKestraneDoc*) override { return activePage; }
+    bool HasView(CKestraneDoc*) override { return true; }
+    bool GetActivePageAsBitmap(CKestraneDoc*, LBitmapBase* bitmap) override
+    {
+        return renderer.GetPageAsBitmap(activePage, bitmap, Printer());
+    }
+    bool GetDocumentAsBitmapList(CKestraneDoc*, LBitmapList* list) override
+    {
+        return renderer.GetDocumentAsBitmapList(list, Printer());
+    }
+    CSize GetPageSizeFromResolution(CKestraneDoc*, CPoint resolution) override
+    {
+        return renderer.GetPageSizeFromResolution(resolution, Printer());
+    }
+    void DrawPdfPage(CKestraneDoc*, CDC* dc, int page, CPDFDocumentDriver* driver) override
+    {
+        renderer.DrawPrint(dc, page, PRINTTYPE_PDF, PRINTMODE_ALL, driver);
+    }
+    static CPoint Printer()
+    {
+        const CSize r = ViewRelay().GetPrinterResolution();
+        return CPoint(r.cx, r.cy);
+    }
+
+    CViewPages pages;
+    CPageRenderer renderer;
+    int activePage = 0;
+};
+
+// The concatenated IDAT data of a PNG.
+QByteArray IdatBytes(const QByteArray& png)
+{
+    QByteArray out;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            out += png.mid(at + 8, length);
+        at += 12 + qsizetype(length);
+    }
+    return out;
+}
+
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The share of pixels of `a` whose colour differs by more than `tolerance` in a channel from
+// every pixel of `b` within `slack` pixels of the same place.
+double DifferentShare(const QImage& a, const QImage& b, int tolerance, int slack)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const auto close = [&](QRgb p, QRgb q) {
+        return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+               std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+    };
+    qint64 different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            bool found = false;
+            for (int dy = -slack; dy <= slack && !found; ++dy)
+                for (int dx = -slack; dx <= slack && !found; ++dx)
+                    found = b.valid(x + dx, y + dy) && close(a.pixel(x, y), b.pixel(x + dx, y + dy));
+            different += found ? 0 : 1;
+        }
+    return double(different) / (qint64(a.width()) * a.height());
+}
+
+class PdfExportFixture : public ::testing::Test {
+protected:
+    PdfExportFixture()
+    {
+        // A letter sheet: 850 x 1100 pixels at the pages' 100 dpi.
+        relay.printerResolution = CSize(600, 600);
+        relay.printerPage = CSize(5100, 6600);
+        RegisterPdfWriterComponent();
+
+        PAGEINFO* colour = doc.GetPageInfo(0);
+        EXPECT_EQ(colour->m_Bitmap.SetImage(CellImage(600, 400), 100, 100), 1);
+        doc.SetPageImagePos(0, 20000, 10000);
+
+        QImage grey(500, 700, QImage::Format_Grayscale8);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x)
+                grey.scanLine(y)[x] = uchar((x + y) / 5);
+        auto* second = new PAGEINFO(&doc);
+        doc.AppendPage(second);
+        EXPECT_EQ(second->m_Bitmap.SetImage(grey, 100, 100), 1);
+        second->m_EraseList = EraseListOf({{CRect(50, 50, 150, 120), _ERASERECT::Erased}});
+        const CRect units(100000, 100000, 300000, 200000);
+        second->AddObject(std::make_unique<CTranspRectangle>(nullptr, &units, RGB(200, 0, 0), 3000, 1));
+
+        QImage mono(800, 300, QImage::Format_Mono);
+        mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < mono.height(); ++y)
+            for (int x = 0; x < mono.width(); ++x)
+                mono.setPixel(x, y, ((x / 16 + y / 16) % 2) ? 1 : 0);
+        auto* third = new PAGEINFO(&doc);
+        doc.AppendPage(third);
+        EXPECT_EQ(third->m_Bitmap.SetImage(mono, 100, 100), 1);
+        EXPECT_EQ(third->m_Bitmap.GetBitsPerPixel(), 1);
+
+        DOCOPTIONS options = doc.GetDocOptions();
+        options.SetInfoString(DOCOPTIONS::INFO_TITLE, "Přihláška – €");
+        options.SetInfoString(DOCOPTIONS::INFO_B, "Größe");
+        options.SetInfoString(DOCOPTIONS::INFO_C, "naïve");
+        options.SetInfoString(DOCOPTIONS::INFO_CREATOR, "Quorvane");
+        doc.SetDocOptions(options);
+        folder = testenv::Root() + QStringLiteral("/out");
+        QDir().mkpath(folder);
+    }
+
+    QString Path(const char* name) const { return folder + QLatin1Char('/') + QLatin1String(name); }
+
+    TestRelay relay;
+    CKestraneDoc doc;
+    RenderingLink link{doc};
+    QString folder;
+};
+
+TEST_F(PdfExportFixture, ThreePagesCarryTheirPngDataAndRenderLikeThePageBitmaps)
+{
+    const QString path = Path("form.pdf");
+    ASSERT_EQ(doc.SaveAsPDF(path.toUtf8(), -1, -1, false), 1);
+    EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"form.pdf"});
+
+    const QString info = RunTool("pdfinfo", {path});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts"))) << info.toStdString();
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto images = const_cast<QPDFPageObjectHelper&>(pages[size_t(i)]).getImages();
+        ASSERT_EQ(images.size(), 1u);
+        QPDFObjectHandle image = images.begin()->second;
+        const std::shared_ptr<Buffer> raw = image.getRawStreamData();
+        const QByteArray idat = IdatBytes(doc.GetPageInfo(i)->ImagePng());
+        ASSERT_FALSE(idat.isEmpty());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(raw->getBuffer()), qsizetype(raw->getSize())), idat);
+        EXPECT_EQ(image.getDict().getKey("/BitsPerComponent").getIntValueAsInt(),
+                  i == 2 ? 1 : 8);
+    }
+    QPDFObjectHandle docInfo = pdf.getTrailer().getKey("/Info");
+    EXPECT_EQ(docInfo.getKey("/Title").getUTF8Value(), "Přihláška – €");
+    EXPECT_EQ(docInfo.getKey("/Subject").getUTF8Value(), "Größe");
+    EXPECT_EQ(docInfo.getKey("/Keywords").getUTF8Value(), "naïve");
+    EXPECT_EQ(docInfo.getKey("/Creator").getUTF8Value(), "Quorvane");
+
+    // Every page as pdftoppm draws it against the page renderer's bitmap of it. Poppler
+    // draws the edges of a bilevel image half-tone and up to a pixel off even at 1:1, so there
+    // only black for white, or a shift of more than a pixel, counts.
+    const int slack[3] = {0, 0, 1};
+    const int tolerance[3] = {40, 40, 130};
+    RunTool("pdftoppm", {"-r", "100", "-aa", "no", "-aaVector", "no", "-png", path, folder + "/page"});
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QImage drawn(folder + QStringLiteral("/page-%1.png").arg(i + 1));
+        ASSERT_FALSE(drawn.isNull());
+        LBitmapBase expected;
+        ASSERT_TRUE(link.renderer.GetPageAsBitmap(i, &expected, CPoint(600, 600)));
+        EXPECT_LT(DifferentShare(drawn.convertToFormat(QImage::Format_RGB32),
+                                 expected.ToImage().convertToFormat(QImage::Format_RGB32), tolerance[i], slack[i]),
+                  0.003);
+    }
+}
+
+TEST_F(PdfExportFixture, PageTwoAlone)
+{
+    const QString path = Path("second.pdf");
+    ASSERT_EQ(doc.SaveAsPDF(path.toUtf8(), 1, 1, false), 1);
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 1u);
+    auto images = const_cast<QPDFPageObjectHelper&>(pages[0]).getImages();
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images.begin()->second.getDict().getKey("/Width").getIntValueAsInt(), 500);
+}
+
+// Passes every call to the real component, failing the call of one number instead.
+class FailingAt final : public IDispatch {
+public:
+    explicit FailingAt(int failAt) : m_failAt(failAt) {}
+    COleVariant Invoke(DISPID dispid, DispatchKind kind, const QList<COleVariant>& args) override
+    {
+        if (calls++ == m_failAt)
+            throw COleDispatchException(DISP_E_EXCEPTION, QStringLiteral("injected"));
+        return m_real.Invoke(dispid, kind, args);
+    }
+    int calls = 0;
+
+private:
+    int m_failAt;
+    CPdfWriterComponent m_real;
+};
+
+TEST_F(PdfExportFixture, AFailureAtAnyCallLeavesTheOldFileAndNothingElse)
+{
+    const QString path = Path("kept.pdf");
+    const QByteArray old = "%PDF-1.4 the user's own file";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    int total = 0;
+    {
+        auto counting = std::make_shared<FailingAt>(-1);
+        RegisterDispatchFactory(kPDFDocumentProgID, [&] { return counting; });
+        ASSERT_EQ(doc.SaveAsPDF(Path("count.pdf").toUtf8(), -1, -1, false), 1);
+        total = counting->calls;
+        QFile::remove(Path("count.pdf"));
+    }
+    ASSERT_GT(total, 30);
+    for (int k = 0; k < total; ++k) {
+        SCOPED_TRACE(k);
+        testenv::Ui().Clear();
+        RegisterDispatchFactory(kPDFDocumentProgID, [k] { return std::make_shared<FailingAt>(k); });
+        EXPECT_EQ(doc.SaveAsPDF(path.toUtf8(), -1, -1, false), -1);
+        ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+        EXPECT_TRUE(testenv::Ui().Boxes()[0].text.contains(QLatin1String("kept.pdf")));
+        EXPECT_EQ(testenv::ReadFile(path), old);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+    }
+}
+
+TEST_F(PdfExportFixture, WithoutTheComponentNothingIsWritten)
+{
+    UnregisterDispatchFactory(kPDFDocumentProgID);
+    EXPECT_EQ(doc.SaveAsPDF(Path("none.pdf").toUtf8(), -1, -1, false), -1);
+    ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+    EXPECT_EQ(testenv::Ui().Boxes()[0].helpId, unsigned(IDS_PDF_COMPONENT_MISSING));
+    EXPECT_FALSE(QFile::exists(Path("none.pdf")));
+}
+
+} // namespace
