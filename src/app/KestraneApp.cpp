@@ -1,3 +1,4 @@
+#include "pdfwriter/PdfWriterComponent.h"
 #include "app/KestraneApp.h"
 
 #include "app/ChildFrame.h"
@@ -153,6 +154,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
 
     m_docTemplate = std::make_unique<CAppDocTemplate>(*this);
     StartErrorLog();
+    RegisterPdfWriterComponent();
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_documentShell = std::make_unique<CAppDocumentShell>(*this, *m_mainFrame);

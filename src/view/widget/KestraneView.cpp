@@ -362,6 +362,9 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_TOOLBAR_FIT_TO_WINDOW: OnToolbarFitToWindow(); return true;
     case ID_TOOLBAR_FORMVIEW: OnToolbarFormview(); return true;
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    case ID_FILE_PRINT_DIRECT: OnFilePrintDirect(); return true;
     default: return false;
     }
 }
@@ -371,6 +374,9 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     switch (ui.m_nID) {
     case ID_TOOLBAR_FIT_TO_WINDOW: ui.Enable(true); return true;
     case ID_TOOLBAR_FORMVIEW: ui.Enable(true); OnUpdateToolbarFormview(&ui); return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_DIRECT: ui.Enable(true); return true;
     default: return false;
     }
 }

@@ -1,0 +1,41 @@
+// The print options dialog (what a print contains and the print offset) and the choice
+// between the whole document and the current page. Each is a plain class holding its fields
+// with a thin QDialog shown through the UI service.
+#pragma once
+
+#include "platform/StringIds.h"
+#include "platform/WinTypes.h"
+
+class QWidget;
+
+class CPrintOptions {
+public:
+    enum { IDD = 168, IDC_OPTION = 1032, IDC_OFFSET_X = 1040, IDC_OFFSET_Y = 1044, kMaxOffsetChars = 10 };
+
+    // 1 or 2 for the image choices, 0 for anything else.
+    int GetPrintOption() const { return m_nPrintOption == 1 || m_nPrintOption == 2 ? m_nPrintOption : 0; }
+    // The offsets matter only when the fields are printed alone.
+    bool OffsetsEnabled() const { return m_nPrintOption == 0; }
+    // An offset text may stay in its edit: empty, a sign, or wholly a number.
+    static bool IsOffsetText(const CString& text);
+    // IDOK with the fields read back, or IDCANCEL with them as they were.
+    int DoModal(QWidget* parent = nullptr);
+
+    int m_nPrintOption = 0;
+    CString m_strOffsetX;
+    CString m_strOffsetY;
+};
+
+class CSelectDocOrPage {
+public:
+    enum { IDD = 295, IDC_CHOICE = 1146 };
+    enum { WHOLE_DOCUMENT = 0, CURRENT_PAGE = 1 };
+
+    void SetCaption(unsigned id);
+    int GetResult() const { return m_nChoice; }
+    int DoModal(QWidget* parent = nullptr);
+
+    CString m_strCaption;
+    // Opens on the whole document every time.
+    int m_nChoice = WHOLE_DOCUMENT;
+};
