@@ -68,9 +68,9 @@ int WriteBitmap(const QString& path, const LBitmapBase& page)
     // A reference device of 96 dots per inch.
     const bool ok =
         Append(out,
-               Record(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(1000, 1000),
-                                      sizel_set(int(std::lround(1000 * 25.4 / kReferenceDpi)),
-                                                int(std::lround(1000 * 25.4 / kReferenceDpi))),
+               Record(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(960, 960),
+                                      sizel_set(int(std::lround(960 * 25.4 / kReferenceDpi)),
+                                                int(std::lround(960 * 25.4 / kReferenceDpi))),
                                       0)),
                count) &&
         Append(out,

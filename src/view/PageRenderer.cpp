@@ -3,6 +3,7 @@
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
+#include "imaging/EmfWriter.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LBitmapBase.h"
 #include "imaging/LBitmapList.h"
@@ -267,4 +268,12 @@ bool CPageRenderer::GetDocumentAsBitmapList(LBitmapList* list, CPoint printerRes
             return false;
     }
     return true;
+}
+
+bool CPageRenderer::GetAsEmf(int page, const CString& path, CPoint printerResolution) const
+{
+    LMyBitmap rendered;
+    if (!GetPageAsBitmap(page, &rendered, printerResolution))
+        return false;
+    return emf::WriteBitmap(QString::fromUtf8(path), rendered) == IMG_SUCCESS;
 }

@@ -7,10 +7,12 @@
 
 #include "document/DocumentShell.h"
 #include "imaging/LBitmapList.h"
+#include "imaging/LMyBitmap.h"
 #include "objects/TranspRectangle.h"
 #include "pdfwriter/PDFDocumentDriver.h"
 #include "pdfwriter/PdfWriterComponent.h"
 #include "platform/DeviceContext.h"
+#include "platform/LanguageResources.h"
 #include "view/PageRenderer.h"
 #include "view/ViewPages.h"
 
@@ -47,6 +49,10 @@ public:
     bool GetDocumentAsBitmapList(CKestraneDoc*, LBitmapList* list) override
     {
         return renderer.GetDocumentAsBitmapList(list, Printer());
+    }
+    bool GetAsEmf(CKestraneDoc*, const CString& path) override
+    {
+        return renderer.GetAsEmf(activePage, path, Printer());
     }
     CSize GetPageSizeFromResolution(CKestraneDoc*, CPoint resolution) override
     {
@@ -281,6 +287,85 @@ TEST_F(PdfExportFixture, WithoutTheComponentNothingIsWritten)
     ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
     EXPECT_EQ(testenv::Ui().Boxes()[0].helpId, unsigned(IDS_PDF_COMPONENT_MISSING));
     EXPECT_FALSE(QFile::exists(Path("none.pdf")));
+}
+
+// Export chooses the writer by the file's extension.
+TEST_F(PdfExportFixture, ExportByExtension)
+{
+    link.activePage = 1;
+    struct Uncompressed final : CDocDialogs {
+        int AskTiffOptions() override { return 0; }
+    } dialogs;
+    SetDocDialogs(&dialogs);
+
+    // The current page as a metafile, read back at the sheet's size (on the metafile's 96 dpi
+    // reference device) with the page's pixels.
+    doc.ExportTo(Path("page.emf").toUtf8(), false);
+    LBitmapBase expected;
+    ASSERT_TRUE(link.renderer.GetPageAsBitmap(1, &expected, CPoint(600, 600)));
+    LMyBitmap metafile;
+    ASSERT_EQ(metafile.LoadEMF(Path("page.emf")), 1);
+    EXPECT_EQ(metafile.GetWidth(), 816);  // 8.5 inches
+    EXPECT_EQ(metafile.GetHeight(), 1056); // 11 inches
+    EXPECT_LT(DifferentShare(metafile.ToImage().convertToFormat(QImage::Format_RGB32),
+                             StretchNearest(expected.ToImage(), 816, 1056).convertToFormat(QImage::Format_RGB32), 8, 1),
+              0.001);
+
+    // The whole document as a three-page TIFF, each page the sheet at its resolution.
+    doc.ExportTo(Path("all.tif").toUtf8(), true);
+    LBitmapList pages;
+    ASSERT_EQ(pages.Load(Path("all.tif")), 1);
+    EXPECT_EQ(pages.GetItemsCount(), 3);
+
+    // The current page alone as PDF and as PNG.
+    doc.ExportTo(Path("page.pdf").toUtf8(), false);
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(Path("page.pdf")).constData());
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 1u);
+    doc.ExportTo(Path("page.png").toUtf8(), false);
+    EXPECT_EQ(QImage(Path("page.png")).size(), QSize(850, 1100));
+    EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
+
+    // A format the export does not write.
+    doc.ExportTo(Path("page.gif").toUtf8(), false);
+    ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+    EXPECT_EQ(testenv::Ui().Boxes()[0].helpId, unsigned(IDS_EXPORT_UNKNOWN_FORMAT));
+    EXPECT_FALSE(QFile::exists(Path("page.gif")));
+    SetDocDialogs(nullptr);
+}
+
+TEST_F(PdfExportFixture, ExportCommandAsksPageOrDocumentThenTheFile)
+{
+    struct Shell final : CDocDialogs {
+        int SelectDocOrPage(unsigned caption) override
+        {
+            captions.push_back(caption);
+            return choice;
+        }
+        bool PromptExportFile(SaveImageFileDialog& dialog) override
+        {
+            proposed = dialog.fileName;
+            filter = dialog.filter;
+            dialog.fileName = target;
+            return !target.isEmpty();
+        }
+        void RememberExportFolder(const CString& path) override { remembered = path; }
+        std::vector<unsigned> captions;
+        int choice = 0;
+        CString proposed, filter, target, remembered;
+    } shell;
+    SetDocDialogs(&shell);
+    doc.SetTitle("Form - a.tif");
+    shell.target = Path("whole.pdf").toUtf8();
+    doc.OnFileExportTo();
+    SetDocDialogs(nullptr);
+    EXPECT_EQ(shell.captions, std::vector<unsigned>{IDS_EXPORT_CHOICE_CAPTION});
+    EXPECT_EQ(shell.proposed, "Form");
+    EXPECT_EQ(shell.filter, LoadResString(IDS_EXPORT_FILTER_DOCUMENT));
+    EXPECT_EQ(shell.remembered, shell.target);
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(Path("whole.pdf")).constData());
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 3u);
 }
 
 } // namespace

@@ -29,6 +29,10 @@ public:
     CSize printerMM{216, 280}; // 2551 x 3307 at 300 dpi: covers the sheet
     std::vector<int> scaleList;
     int selection = -1;
+    // The print options dialog's answer: the print mode chosen, or -1 for Cancel.
+    int printOption = -1;
+    // The printer a pending print-to request names.
+    QString printTo;
 
     int* GetProgramModePtr() override { return &mode; }
     bool GetSnapToGrid() override { return snap; }
@@ -44,6 +48,14 @@ public:
     }
     void SetViewScaleSelIndex(int index) override { selection = index; }
     int GetViewScaleSelIndex() override { return selection; }
+    bool RunPrintOptions(CString&, CString&, int& printMode) override
+    {
+        if (printOption < 0)
+            return false;
+        printMode = printOption;
+        return true;
+    }
+    QString GetPrintToPrinter() override { return printTo; }
 };
 
 // Pixel (x, y) has red x mod 256, green y mod 256 and blue the high bits of both, so each

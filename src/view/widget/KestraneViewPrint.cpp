@@ -5,9 +5,6 @@
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
-#include "imaging/EmfWriter.h"
-#include "imaging/ImagingErrors.h"
-#include "imaging/LMyBitmap.h"
 #include "platform/LanguageResources.h"
 #include "platform/Progress.h"
 #include "platform/UiService.h"
@@ -102,10 +99,7 @@ bool CKestraneView::GetAsEmf(const CString& path)
     DEF_TRY
     CWaitCursor wait;
     UpdatePrinterSettings();
-    LMyBitmap page;
-    if (!CPageRenderer(m_pages).GetPageAsBitmap(m_nCurrentPage, &page, PrinterResolution()))
-        return false;
-    return emf::WriteBitmap(QString::fromUtf8(path), page) == IMG_SUCCESS;
+    return CPageRenderer(m_pages).GetAsEmf(m_nCurrentPage, path, PrinterResolution());
     DEF_CATCH("CKestraneView::GetAsEmf")
     return false;
 }
