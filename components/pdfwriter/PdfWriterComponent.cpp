@@ -158,7 +158,7 @@ std::string AppearanceString(const QString& text)
 QByteArray StandardFont(const QString& face, bool italic)
 {
     const QString f = face.toLower();
-    if (f.contains(QLatin1String("times")) || f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans")))
+    if (f.contains(QLatin1String("times")) || (f.contains(QLatin1String("serif")) && !f.contains(QLatin1String("sans"))))
         return italic ? "Times-Italic" : "Times-Roman";
     if (f.contains(QLatin1String("courier")) || f.contains(QLatin1String("mono")))
         return italic ? "Courier-Oblique" : "Courier";

@@ -798,6 +798,10 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         OnSnapToGrid();
         return true;
     }
+    if (id == ID_IMAGE_TEXT) {
+        OnImageText();
+        return true;
+    }
     if (OnTextStyleCommand(id))
         return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {

@@ -108,6 +108,9 @@ public:
     void WriteSettings();
 
     bool OnCmdMsg(unsigned id) override;
+    // Objects into page images: the current page or every page rendered with its objects into
+    // a new document.
+    void OnImageText();
     bool OnUpdateCmdUI(CCmdUI& ui) override;
 
     // The start box, once the event loop runs. Start-up's own long operations process

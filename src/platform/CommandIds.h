@@ -30,6 +30,7 @@ enum : unsigned {
     ID_FILE_PRINT = 57607,
     ID_FILE_PRINT_DIRECT = 57608,
     ID_FILE_PRINT_PREVIEW = 57609,
+    ID_IMAGE_TEXT = 32873,
 
     // The framework's own, which the document handles itself.
     ID_FILE_CLOSE = 57602,

@@ -80,6 +80,7 @@ enum : unsigned {
     IDS_PDF_ROTATED_TEXT_WARNING = 61639,
     IDS_PDF_WRITE_FAILED = 61691,
     IDS_PRINT_FAILED = 61692,
+    IDS_IMAGE_TEXT_FAILED = 61646,
 
     // The print options and page-choice dialogs.
     IDS_PRINT_OPTIONS_TITLE = 2960,

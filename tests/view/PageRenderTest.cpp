@@ -39,8 +39,9 @@ protected:
         PAGEINFO* page = m_added++ == 0 ? doc.GetPageInfo(0) : new PAGEINFO(&doc);
         if (page != doc.GetPageInfo(0))
             doc.AppendPage(page);
-        if (!image.isNull())
+        if (!image.isNull()) {
             EXPECT_EQ(page->m_Bitmap.SetImage(image, dpi, dpi), 1);
+        }
         return page;
     }
 
@@ -118,8 +119,9 @@ TEST_F(PrintFixture, PrintModeAndTypeChooseImageObjectsAndOffset)
 
         const auto outlines = dc.Records("Rectangle");
         ASSERT_EQ(outlines.size(), c.objects ? 1u : 0u);
-        if (c.objects)
+        if (c.objects) {
             EXPECT_EQ(outlines[0].Rect(), CRect(60 + c.objectShift, 60, 120 + c.objectShift, 120));
+        }
         // The device context comes back as it was given.
         EXPECT_EQ(dc.GetViewportOrg(), CPoint(0, 0));
     }
@@ -174,8 +176,9 @@ TEST_F(PrintFixture, EachPrintedPageHasItsOwnImage)
         renderer.DrawPrint(&dc, c.page, PRINTTYPE_PRINTER, PRINTMODE_ALL, nullptr);
         const auto blits = dc.Records("StretchBlt");
         ASSERT_EQ(blits.size(), c.blit.empty() ? 0u : 1u);
-        if (!c.blit.empty())
+        if (!c.blit.empty()) {
             EXPECT_EQ(blits[0].args, c.blit);
+        }
     }
 }
 
@@ -300,8 +303,9 @@ TEST_F(PrintFixture, DocumentAsBitmapListHasEveryPageAtItsResolution)
         ASSERT_EQ(list.GetItem(i, item), 1);
         const CPoint res = doc.GetPageResolution(i);
         EXPECT_EQ(item.GetWidth(), Round(5100.0 * res.x / 600)) << i;
-        if (sizes[i].x)
+        if (sizes[i].x) {
             EXPECT_EQ(item.GetWidth(), sizes[i].x) << i;
+        }
     }
     LBitmapBase none;
     EXPECT_FALSE(renderer.GetPageAsBitmap(0, nullptr, CPoint(600, 600)));

@@ -377,6 +377,11 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_DIRECT: ui.Enable(true); return true;
+    case ID_IMAGE_TEXT: {
+        const CTranspObjectList* objects = m_pages.Objects(m_nCurrentPage);
+        ui.Enable(objects && !objects->isEmpty());
+        return true;
+    }
     default: return false;
     }
 }
