@@ -144,6 +144,26 @@ bool CAppDocumentShell::PromptSavePdfFile(SaveImageFileDialog& dialog)
     return AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, QString(), dialog.fileName);
 }
 
+int CAppDocumentShell::AskTiffOptions()
+{
+    OptionsBlock& options = m_frame.Options();
+    CTIFFOptions dialog(options.At(OptionsBlock::TiffOption));
+    if (dialog.DoModal(&m_frame) != IDOK)
+        return -1;
+    options.Set(OptionsBlock::TiffOption, dialog.m_nChoice);
+    return dialog.m_nChoice;
+}
+
+int CAppDocumentShell::AskJpegOptions()
+{
+    OptionsBlock& options = m_frame.Options();
+    CJPEGOptions dialog(options.At(OptionsBlock::JpegQuality));
+    if (dialog.DoModal(&m_frame) != IDOK)
+        return -1;
+    options.Set(OptionsBlock::JpegQuality, dialog.m_nQuality);
+    return dialog.m_nQuality;
+}
+
 bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
 {
     if (!AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, Profile::GetString(kSettings, kInitialDir),

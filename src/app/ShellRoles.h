@@ -34,6 +34,8 @@ public:
     bool PromptExportFile(SaveImageFileDialog& dialog) override;
     void RememberExportFolder(const CString& path) override;
     bool PromptSavePdfFile(SaveImageFileDialog& dialog) override;
+    int AskTiffOptions() override;
+    int AskJpegOptions() override;
 
 private:
     // The view of the document's window; null without one.

@@ -5,6 +5,8 @@
 #include "platform/UiService.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -114,5 +116,42 @@ int CSelectDocOrPage::DoModal(QWidget* parent)
     if (RunModal(dialog, "CSelectDocOrPage") != IDOK)
         return IDCANCEL;
     m_nChoice = group.checkedId() == CURRENT_PAGE ? CURRENT_PAGE : WHOLE_DOCUMENT;
+    return IDOK;
+}
+
+int CTIFFOptions::DoModal(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(IDD));
+    dialog.setWindowTitle(ResString(IDS_TIFF_OPTIONS_TITLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    QButtonGroup group;
+    layout->addWidget(Radio(dialog, group, IDC_CHOICE, 0, IDS_TIFF_UNCOMPRESSED));
+    layout->addWidget(Radio(dialog, group, IDC_CHOICE, 1, IDS_TIFF_PACKBITS));
+    group.button(m_nChoice == 1 ? 1 : 0)->setChecked(true);
+    layout->addWidget(OkCancel(dialog));
+    if (RunModal(dialog, "CTIFFOptions") != IDOK)
+        return IDCANCEL;
+    m_nChoice = group.checkedId() == 1 ? 1 : 0;
+    return IDOK;
+}
+
+int CJPEGOptions::DoModal(QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(IDD));
+    dialog.setWindowTitle(ResString(IDS_JPEG_OPTIONS_TITLE));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(ResString(IDS_JPEG_QUALITY), &dialog));
+    auto* list = new QComboBox(&dialog);
+    list->setObjectName(QString::number(IDC_QUALITY));
+    for (int level = 0; level < kLevels; ++level)
+        list->addItem(QString::number(level));
+    list->setCurrentIndex(m_nQuality >= 0 && m_nQuality < kLevels ? m_nQuality : 7);
+    layout->addWidget(list);
+    layout->addWidget(OkCancel(dialog));
+    if (RunModal(dialog, "CJPEGOptions") != IDOK)
+        return IDCANCEL;
+    m_nQuality = list->currentIndex();
     return IDOK;
 }

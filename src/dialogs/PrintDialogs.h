@@ -39,3 +39,22 @@ public:
     // Opens on the whole document every time.
     int m_nChoice = WHOLE_DOCUMENT;
 };
+
+// The TIFF choice of the options: 0 uncompressed, 1 PackBits. OK keeps the choice for the
+// caller, which stores it as the option for the next time.
+class CTIFFOptions {
+public:
+    enum { IDD = 201, IDC_CHOICE = 1076 };
+    explicit CTIFFOptions(int choice) : m_nChoice(choice) {}
+    int DoModal(QWidget* parent = nullptr);
+    int m_nChoice;
+};
+
+// The JPEG compression level of the options, 0 (best quality) to 9 (smallest file).
+class CJPEGOptions {
+public:
+    enum { IDD = 206, IDC_QUALITY = 1082, kLevels = 10 };
+    explicit CJPEGOptions(int quality) : m_nQuality(quality) {}
+    int DoModal(QWidget* parent = nullptr);
+    int m_nQuality;
+};
