@@ -8,7 +8,9 @@
 #include "document/DocumentShell.h"
 #include "imaging/LBitmapList.h"
 #include "imaging/LMyBitmap.h"
+#include "objects/TextStyle.h"
 #include "objects/TranspRectangle.h"
+#include "objects/TranspText.h"
 #include "pdfwriter/PDFDocumentDriver.h"
 #include "pdfwriter/PdfWriterComponent.h"
 #include "platform/DeviceContext.h"
@@ -366,6 +368,62 @@ TEST_F(PdfExportFixture, ExportCommandAsksPageOrDocumentThenTheFile)
     QPDF pdf;
     pdf.processFile(QFile::encodeName(Path("whole.pdf")).constData());
     EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 3u);
+}
+
+// Save as PDF from the command: the rotated-text warning when the options ask for it, the
+// file proposed from the document's name, and the name kept for the next time.
+TEST_F(PdfExportFixture, SaveAsPdfCommandWarnsOfRotatedTextAndKeepsTheName)
+{
+    struct Frame final : CDocFrameLink {
+        std::int32_t GetPdfOption(int offset) override { return offset == 56 ? warn : 0; }
+        void SetPdfOption(int offset, std::int32_t value) override { set.push_back({offset, value}); }
+        std::int32_t warn = 1;
+        std::vector<std::pair<int, std::int32_t>> set;
+    } frame;
+    struct Dialogs final : CDocDialogs {
+        bool PromptSavePdfFile(SaveImageFileDialog& dialog) override
+        {
+            proposals.push_back(dialog.fileName);
+            dialog.fileName = answer;
+            return !answer.isEmpty();
+        }
+        std::vector<CString> proposals;
+        CString answer;
+    } dialogs;
+    SetDocFrameLink(&frame);
+    SetDocDialogs(&dialogs);
+    TEXTSTYLE style = DefaultTextStyle();
+    style.orientation = TEXT_ROTATED_UP;
+    doc.GetPageInfo(2)->AddObject(std::make_unique<CTranspText>(nullptr, 100000, 100000, &style, "Up", 2, true));
+    doc.SetTitle("Application");
+
+    // Cancel in the warning writes nothing and asks for no file.
+    testenv::Ui().QueueAnswer(IDCANCEL);
+    EXPECT_EQ(doc.OnSaveAsPDF(), 0);
+    ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+    EXPECT_EQ(testenv::Ui().Boxes()[0].style, unsigned(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_TRUE(dialogs.proposals.empty());
+
+    // OK goes on to the file; the options words are set aside for the pages and put back.
+    testenv::Ui().QueueAnswer(IDOK);
+    dialogs.answer = Path("app.pdf").toUtf8();
+    EXPECT_EQ(doc.OnSaveAsPDF(), 1);
+    ASSERT_EQ(dialogs.proposals.size(), 1u);
+    EXPECT_EQ(dialogs.proposals[0], "Application.pdf");
+    EXPECT_EQ(doc.GetLastPdfName(), dialogs.answer);
+    EXPECT_TRUE(QFile::exists(Path("app.pdf")));
+    const std::vector<std::pair<int, std::int32_t>> aside = {{52, 0}, {56, 0}, {52, 0}, {56, 1}};
+    EXPECT_EQ(frame.set, aside);
+
+    // Without the warning switched on nothing is asked; the last name is proposed.
+    frame.warn = 0;
+    testenv::Ui().Clear();
+    dialogs.answer.clear();
+    EXPECT_EQ(doc.OnSaveAsPDF(), 0);
+    EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
+    EXPECT_EQ(dialogs.proposals.back(), Path("app.pdf").toUtf8());
+    SetDocDialogs(nullptr);
+    SetDocFrameLink(nullptr);
 }
 
 } // namespace
