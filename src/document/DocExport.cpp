@@ -13,8 +13,12 @@
 #include "platform/LanguageResources.h"
 #include "platform/Progress.h"
 #include "platform/UiService.h"
+#include "platform/UserFolders.h"
 
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <iterator>
 
 namespace {
 
@@ -232,4 +236,81 @@ int CKestraneDoc::OnSaveAsPDF()
     return SaveAsPDF(dialog.fileName, -1, -1, false);
     DEF_CATCH("CKestraneDoc::OnSaveAsPDF")
     return -1;
+}
+
+void CKestraneDoc::OnFileSendByMail()
+{
+    DEF_TRY
+    int choice = 1;
+    if (GetPageCount() > 1) {
+        choice = DocDialogs().SelectDocOrPage(IDS_MAIL_CHOICE_CAPTION);
+        if (choice < 0)
+            return;
+    }
+    const bool whole = choice == 0;
+    const int format = DocMail().RunSendMailDialog(whole, !whole && GetPageCount() > 1);
+    static const char* const extensions[] = {"pdf", "fdc", "tif", "bmp", "pcx", "jpg", "png", "emf"};
+    if (format < 0 || format >= int(std::size(extensions)))
+        return;
+
+    // Made exclusively in this process's own folder and left there: the mail program reads
+    // the files after the send returns, and the folder goes when the program ends.
+    QTemporaryFile made(UserFolders::PrivateTempDir() + QStringLiteral("/qvXXXXXX.") +
+                        QLatin1String(extensions[format]));
+    if (!made.open())
+        return;
+    made.setAutoRemove(false);
+    made.close();
+    const CString attachment = made.fileName().toUtf8();
+    const auto written = [&] { return QFileInfo(made.fileName()).size() > 0; };
+
+    QStringList files;
+    switch (format) {
+    case CDocMail::PDF:
+        if (SaveAsPDF(attachment, whole ? -1 : DocViewLink().GetActivePage(this), whole ? -1 : 1, true) != 1)
+            return;
+        files << made.fileName();
+        break;
+    case CDocMail::DOCUMENT:
+        if (!GetPathName().isEmpty() && !IsModified()) {
+            files << QString::fromUtf8(GetPathName());
+        } else {
+            if (!DoSave(attachment, false))
+                return;
+            files << made.fileName();
+        }
+        if (!m_strSourceImagePath.isEmpty() && QFileInfo::exists(QString::fromUtf8(m_strSourceImagePath)))
+            for (int page = 0; page < GetPageCount(); ++page)
+                if (IsImageAvailable(page)) {
+                    files << QString::fromUtf8(m_strSourceImagePath);
+                    break;
+                }
+        break;
+    case CDocMail::TIFF:
+        WriteToGraphicFile(attachment, true);
+        files << made.fileName();
+        break;
+    case CDocMail::EMF:
+        WriteToEmf(attachment);
+        files << made.fileName();
+        break;
+    default:
+        WriteToGraphicFile(attachment, false);
+        files << made.fileName();
+        break;
+    }
+    // A writer that failed has said so; nothing half-made is sent.
+    if (files.contains(made.fileName()) && !written())
+        return;
+    DocMail().SendFilesByMail(files);
+    DEF_CATCH("CKestraneDoc::OnFileSendByMail")
+}
+
+void CKestraneDoc::OnFileSendByFax()
+{
+    DEF_TRY
+    QString printer;
+    if (DocMail().RunSendFaxDialog(printer))
+        DocMail().PrintDirect(this, printer);
+    DEF_CATCH("CKestraneDoc::OnFileSendByFax")
 }

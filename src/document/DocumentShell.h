@@ -14,6 +14,7 @@
 #include "platform/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -134,6 +135,25 @@ public:
         return false;
     }
 };
+
+// Sending the document: the mail and fax dialogs and the mail transport, which live with the
+// mail component; installed on their own, apart from the document's shell.
+class CDocMail {
+public:
+    // The attachment formats of the mail dialog.
+    enum MailFormat : int { PDF = 0, DOCUMENT = 1, TIFF = 2, BITMAP = 3, PCX = 4, JPEG = 5, PNG = 6, EMF = 7 };
+    virtual ~CDocMail() = default;
+    // The mail dialog told what is sent; the chosen format, or -1 for Cancel.
+    virtual int RunSendMailDialog(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
+    // Hands the files to the mail program, which may read them after this returns.
+    virtual bool SendFilesByMail(const QStringList& /*paths*/) { return false; }
+    // The fax dialog; false for Cancel, else the printer chosen.
+    virtual bool RunSendFaxDialog(QString& /*printer*/) { return false; }
+    // Prints the document on that printer without the print dialog.
+    virtual void PrintDirect(CKestraneDoc* /*doc*/, const QString& /*printer*/) {}
+};
+CDocMail& DocMail();
+void SetDocMail(CDocMail* mail);
 
 // The installed roles, or ones that do nothing.
 CDocViewLink& DocViewLink();

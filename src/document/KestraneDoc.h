@@ -234,6 +234,11 @@ public:
     // 0 when the user cancels, else SaveAsPDF's result.
     int OnSaveAsPDF();
     void OnFileSaveAsPDFCommand() { OnSaveAsPDF(); }
+    // Mail: the pages in the chosen format as attachments made in the private temporary
+    // folder, kept there until the program ends. Fax: the document printed on the chosen
+    // printer.
+    void OnFileSendByMail();
+    void OnFileSendByFax();
     const CString& GetLastPdfName() const { return m_strLastPdfName; }
 
     // ---- Commands.

@@ -31,6 +31,8 @@ enum : unsigned {
     ID_FILE_PRINT_DIRECT = 57608,
     ID_FILE_PRINT_PREVIEW = 57609,
     ID_IMAGE_TEXT = 32873,
+    ID_FILE_SEND_BY_MAIL = 32954,
+    ID_FILE_SEND_BY_FAX = 32953,
 
     // The framework's own, which the document handles itself.
     ID_FILE_CLOSE = 57602,

@@ -15,6 +15,7 @@
 #include "pdfwriter/PdfWriterComponent.h"
 #include "platform/DeviceContext.h"
 #include "platform/LanguageResources.h"
+#include "platform/UserFolders.h"
 #include "view/PageRenderer.h"
 #include "view/ViewPages.h"
 
@@ -424,6 +425,117 @@ TEST_F(PdfExportFixture, SaveAsPdfCommandWarnsOfRotatedTextAndKeepsTheName)
     EXPECT_EQ(dialogs.proposals.back(), Path("app.pdf").toUtf8());
     SetDocDialogs(nullptr);
     SetDocFrameLink(nullptr);
+}
+
+// Mail through a scripted transport: one attachment per format, made in the private
+// temporary folder and still there after the send.
+class ScriptedMail final : public CDocMail {
+public:
+    ScriptedMail() { SetDocMail(this); }
+    ~ScriptedMail() override { SetDocMail(nullptr); }
+    int RunSendMailDialog(bool whole, bool pageOfMultipage) override
+    {
+        asked.push_back({whole, pageOfMultipage});
+        return format;
+    }
+    bool SendFilesByMail(const QStringList& paths) override
+    {
+        sent.push_back(paths);
+        return true;
+    }
+    bool RunSendFaxDialog(QString& printer) override
+    {
+        printer = QStringLiteral("FaxLine");
+        return true;
+    }
+    void PrintDirect(CKestraneDoc*, const QString& printer) override { faxedTo = printer; }
+
+    int format = -1;
+    std::vector<std::pair<bool, bool>> asked;
+    std::vector<QStringList> sent;
+    QString faxedTo;
+};
+
+TEST_F(PdfExportFixture, MailAttachesEachFormatAndKeepsTheFiles)
+{
+    struct Choice final : CDocDialogs {
+        int SelectDocOrPage(unsigned) override { return choice; }
+        int AskTiffOptions() override { return 0; }
+        int choice = 0;
+    } dialogs;
+    SetDocDialogs(&dialogs);
+    ScriptedMail mail;
+    const struct {
+        int format;
+        int choice;
+        const char* ext;
+        int pages; // in the attachment, -1 when not checked
+    } cases[] = {
+        {CDocMail::PDF, 0, "pdf", 3},  {CDocMail::PDF, 1, "pdf", 1}, {CDocMail::TIFF, 0, "tif", 3},
+        {CDocMail::PNG, 1, "png", 1},  {CDocMail::BITMAP, 1, "bmp", 1}, {CDocMail::EMF, 1, "emf", -1},
+        {CDocMail::DOCUMENT, 0, "fdc", -1},
+    };
+    doc.SetModifiedFlag(true);
+    const QString temp = UserFolders::PrivateTempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ext);
+        dialogs.choice = c.choice;
+        mail.format = c.format;
+        const size_t before = mail.sent.size();
+        doc.OnFileSendByMail();
+        ASSERT_EQ(mail.sent.size(), before + 1);
+        const QStringList files = mail.sent.back();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(files[0].startsWith(temp + QStringLiteral("/qv")));
+        EXPECT_TRUE(files[0].endsWith(QLatin1Char('.') + QLatin1String(c.ext)));
+        EXPECT_GT(QFileInfo(files[0]).size(), 0);
+        if (c.format == CDocMail::PDF) {
+            QPDF pdf;
+            pdf.processFile(QFile::encodeName(files[0]).constData());
+            EXPECT_EQ(int(QPDFPageDocumentHelper(pdf).getAllPages().size()), c.pages);
+        } else if (c.format == CDocMail::TIFF) {
+            LBitmapList list;
+            ASSERT_EQ(list.Load(files[0]), 1);
+            EXPECT_EQ(list.GetItemsCount(), c.pages);
+        }
+    }
+    EXPECT_EQ(mail.asked.back(), std::make_pair(true, false));
+    EXPECT_EQ(mail.asked[1], std::make_pair(false, true));
+    // The copy for the Document format left the document as it was.
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
+
+    // A page that cannot be rendered sends nothing; Cancel in the mail dialog sends nothing.
+    SetDocViewLink(nullptr);
+    mail.format = CDocMail::PNG;
+    doc.OnFileSendByMail();
+    mail.format = -1;
+    doc.OnFileSendByMail();
+    SetDocViewLink(&link);
+    EXPECT_EQ(mail.sent.size(), std::size(cases));
+    SetDocDialogs(nullptr);
+}
+
+TEST_F(PdfExportFixture, MailOfASavedDocumentAttachesItsFileAndNoEmptySourcePath)
+{
+    ScriptedMail mail;
+    mail.format = CDocMail::DOCUMENT;
+    struct Choice final : CDocDialogs {
+        int SelectDocOrPage(unsigned) override { return 0; }
+    } dialogs;
+    SetDocDialogs(&dialogs);
+    const CString path = Path("saved.fdc").toUtf8();
+    ASSERT_TRUE(doc.DoSave(path, true));
+    ASSERT_FALSE(doc.IsModified());
+    doc.SetSourceImagePath(CString());
+    doc.OnFileSendByMail();
+    ASSERT_EQ(mail.sent.size(), 1u);
+    EXPECT_EQ(mail.sent[0], QStringList{QString::fromUtf8(path)});
+
+    doc.OnFileSendByFax();
+    EXPECT_EQ(mail.faxedTo, QStringLiteral("FaxLine"));
+    SetDocDialogs(nullptr);
 }
 
 } // namespace
