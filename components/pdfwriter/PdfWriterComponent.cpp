@@ -312,7 +312,9 @@ void CPdfWriterComponent::State::EndDoc()
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(drawing->fileName()).constData());
         Finish(pdf);
-        QPDFWriter w(pdf, QFile::encodeName(out.fileName()).constData());
+        // The writer keeps the name's pointer until it writes.
+        const QByteArray outName = QFile::encodeName(out.fileName());
+        QPDFWriter w(pdf, outName.constData());
         w.setStreamDataMode(qpdf_s_preserve);
         w.setStaticID(false);
         w.write();
