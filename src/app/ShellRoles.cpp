@@ -219,6 +219,8 @@ bool CAppViewRelay::RunPrintOptions(CString& offsetX, CString& offsetY, int& pri
     return true;
 }
 
+QString CAppViewRelay::GetPrintToPrinter() { return m_app.GetPrintToPrinter(); }
+
 CString CAppViewRelay::GetTempDirPath() { return UserFolders::PrivateTempDir().toUtf8(); }
 void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(doc); }
 void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }

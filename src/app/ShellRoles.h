@@ -73,6 +73,7 @@ public:
     CSize GetPrinterSizeMM() override;
     void UpdatePagesBar(CKestraneView* view, int pageCount) override;
     bool RunPrintOptions(CString& offsetX, CString& offsetY, int& printMode) override;
+    QString GetPrintToPrinter() override;
 
 private:
     CKestraneApp& m_app;
