@@ -119,20 +119,61 @@ int CSelectDocOrPage::DoModal(QWidget* parent)
     return IDOK;
 }
 
+namespace {
+
+// A dialog of two radio buttons over a choice of 0 or 1; IDOK with the choice in `choice`.
+int RunTwoChoices(QWidget* parent, int idd, const char* name, unsigned title, int groupId, unsigned first,
+                  unsigned second, int& choice)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QString::number(idd));
+    dialog.setWindowTitle(ResString(title));
+    auto* layout = new QVBoxLayout(&dialog);
+    QButtonGroup group;
+    layout->addWidget(Radio(dialog, group, groupId, 0, first));
+    layout->addWidget(Radio(dialog, group, groupId, 1, second));
+    group.button(choice == 1 ? 1 : 0)->setChecked(true);
+    layout->addWidget(OkCancel(dialog));
+    if (RunModal(dialog, name) != IDOK)
+        return IDCANCEL;
+    choice = group.checkedId() == 1 ? 1 : 0;
+    return IDOK;
+}
+
+} // namespace
+
 int CTIFFOptions::DoModal(QWidget* parent)
+{
+    return RunTwoChoices(parent, IDD, "CTIFFOptions", IDS_TIFF_OPTIONS_TITLE, IDC_CHOICE, IDS_TIFF_UNCOMPRESSED,
+                         IDS_TIFF_PACKBITS, m_nChoice);
+}
+
+int CPNGOptions::DoModal(QWidget* parent)
+{
+    return RunTwoChoices(parent, IDD, "CPNGOptions", IDS_PNG_OPTIONS_TITLE, IDC_CHOICE, IDS_PNG_FAST, IDS_PNG_SMALL,
+                         m_nChoice);
+}
+
+int CPDFStfDlg::DoModal(QWidget* parent)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QString::number(IDD));
-    dialog.setWindowTitle(ResString(IDS_TIFF_OPTIONS_TITLE));
+    dialog.setWindowTitle(ResString(IDS_PDF_STF_TITLE));
     auto* layout = new QVBoxLayout(&dialog);
-    QButtonGroup group;
-    layout->addWidget(Radio(dialog, group, IDC_CHOICE, 0, IDS_TIFF_UNCOMPRESSED));
-    layout->addWidget(Radio(dialog, group, IDC_CHOICE, 1, IDS_TIFF_PACKBITS));
-    group.button(m_nChoice == 1 ? 1 : 0)->setChecked(true);
+    auto* set = new QRadioButton(ResString(IDS_PDF_STF_SET), &dialog);
+    set->setObjectName(QString::number(IDC_SET));
+    auto* clear = new QRadioButton(ResString(IDS_PDF_STF_CLEAR), &dialog);
+    clear->setObjectName(QString::number(IDC_CLEAR));
+    (m_nFlag ? set : clear)->setChecked(true);
+    int flag = m_nFlag;
+    QObject::connect(set, &QRadioButton::clicked, &dialog, [&flag] { flag = 1; });
+    QObject::connect(clear, &QRadioButton::clicked, &dialog, [&flag] { flag = 0; });
+    layout->addWidget(set);
+    layout->addWidget(clear);
     layout->addWidget(OkCancel(dialog));
-    if (RunModal(dialog, "CTIFFOptions") != IDOK)
+    if (RunModal(dialog, "CPDFStfDlg") != IDOK)
         return IDCANCEL;
-    m_nChoice = group.checkedId() == 1 ? 1 : 0;
+    m_nFlag = flag;
     return IDOK;
 }
 

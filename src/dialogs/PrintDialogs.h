@@ -58,3 +58,20 @@ public:
     int DoModal(QWidget* parent = nullptr);
     int m_nQuality;
 };
+
+// The PNG choice of the options (0 or 1), as the TIFF choice.
+class CPNGOptions {
+public:
+    enum { IDD = 202, IDC_CHOICE = 1078 };
+    explicit CPNGOptions(int choice) : m_nChoice(choice) {}
+    int DoModal(QWidget* parent = nullptr);
+    int m_nChoice;
+};
+
+// A flag shown by two buttons: 1316 sets it, 1317 clears it.
+class CPDFStfDlg {
+public:
+    enum { IDD = 373, IDC_SET = 1316, IDC_CLEAR = 1317 };
+    int DoModal(QWidget* parent = nullptr);
+    int m_nFlag = 1;
+};

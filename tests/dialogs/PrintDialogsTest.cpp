@@ -114,4 +114,25 @@ TEST(ImageOptionDialogs, OkKeepsTheChoiceCancelLeavesIt)
     EXPECT_EQ(jpeg.m_nQuality, 7);
 }
 
+TEST(ImageOptionDialogs, PngChoiceAndTheTwoButtonFlag)
+{
+    CPNGOptions png(1);
+    AsUser([](const ModalRequest& r) {
+        EXPECT_TRUE(Control<QRadioButton>(r, "1078_1")->isChecked());
+        Control<QRadioButton>(r, "1078")->click();
+        return IDOK;
+    });
+    ASSERT_EQ(png.DoModal(), IDOK);
+    EXPECT_EQ(png.m_nChoice, 0);
+
+    CPDFStfDlg flag;
+    AsUser([](const ModalRequest& r) {
+        EXPECT_TRUE(Control<QRadioButton>(r, "1316")->isChecked());
+        Control<QRadioButton>(r, "1317")->click();
+        return IDOK;
+    });
+    ASSERT_EQ(flag.DoModal(), IDOK);
+    EXPECT_EQ(flag.m_nFlag, 0);
+}
+
 } // namespace
