@@ -1,3 +1,4 @@
+#include "pdfwriter/PdfWriterComponent.h"
 #include "app/KestraneApp.h"
 
 #include "app/ChildFrame.h"
@@ -171,6 +172,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
 
     m_docTemplate = std::make_unique<CAppDocTemplate>(*this);
     StartErrorLog();
+    RegisterPdfWriterComponent();
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_documentShell = std::make_unique<CAppDocumentShell>(*this, *m_mainFrame);
@@ -198,9 +200,15 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
         if (m_mainFrame->GetNewDocAtStart())
             CreateEmptyDoc(true);
     } else {
-        // Printing from the command line opens the file; the print itself is the printing
-        // code's to do.
         DispatchFile(commandLine.fileName);
+        // A print request prints the opened file at once, without the print dialog, on the
+        // printer it names or the selected one.
+        if (commandLine.shell == CommandLineInfo::FilePrint || commandLine.shell == CommandLineInfo::FilePrintTo) {
+            m_printToPrinter = commandLine.shell == CommandLineInfo::FilePrintTo ? commandLine.printerName : QString();
+            if (CChildFrame* frame = m_mainFrame->ActiveChildFrame(); frame && frame->View())
+                frame->View()->OnFilePrintDirect();
+            m_printToPrinter.clear();
+        }
     }
 
     m_mainFrame->ShowAtStart();

@@ -70,6 +70,8 @@ public:
     void UpdatePrinterSettings();
     const PrinterMetrics& GetPrinterMetrics() const { return m_printerMetrics; }
     CSize GetPrinterResolution() const { return CSize(m_printerMetrics.dpiX, m_printerMetrics.dpiY); }
+    // The printer a pending print-to request names, while the request is carried out.
+    const QString& GetPrintToPrinter() const { return m_printToPrinter; }
     CSize GetPrinterPageSize() const { return CSize(m_printerMetrics.pageWidth, m_printerMetrics.pageHeight); }
     CPoint GetPrinterOffset() const { return CPoint(m_printerMetrics.offsetX, m_printerMetrics.offsetY); }
     CSize GetPrinterSizeMM() const { return CSize(m_printerMetrics.widthMM, m_printerMetrics.heightMM); }
@@ -100,4 +102,5 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CAppDocumentShell> m_documentShell;
     std::unique_ptr<CAppViewRelay> m_viewRelay;
+    QString m_printToPrinter;
 };

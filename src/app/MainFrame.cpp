@@ -874,6 +874,10 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         OnMultipageToolsAdd();
         return true;
     }
+    if (id == ID_IMAGE_TEXT) {
+        OnImageText();
+        return true;
+    }
     if (OnTextStyleCommand(id))
         return true;
     if (OnPageCommand(id))

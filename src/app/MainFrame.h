@@ -109,6 +109,9 @@ public:
     void WriteSettings();
 
     bool OnCmdMsg(unsigned id) override;
+    // Objects into page images: the current page or every page rendered with its objects into
+    // a new document.
+    void OnImageText();
     bool OnUpdateCmdUI(CCmdUI& ui) override;
 
     // ---- Page, help and example commands on the active document window.

@@ -9,7 +9,9 @@
 #include "dialogs/DocGenPropPage.h"
 #include "document/DocFileFormat.h"
 #include "foundation/ErrorLog.h"
+#include "dialogs/PrintDialogs.h"
 #include "document/KestraneDoc.h"
+#include "view/widget/KestraneView.h"
 #include "platform/LanguageResources.h"
 #include "platform/Progress.h"
 #include "platform/UiService.h"
@@ -22,6 +24,8 @@
 namespace {
 const QString kSettings = QString::fromLatin1(Profile::kSettingsSection);
 const QString kInitialDir = QString::fromLatin1(kInitialDirValue);
+const QString kExportDir = QStringLiteral("ExportDir");
+const QString kPrintOptionIndex = QStringLiteral("PrintOptionIndex");
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
@@ -71,6 +75,103 @@ void CAppDocumentShell::DeactivateActiveObject()
 {
     if (CChildFrame* frame = m_frame.ActiveChildFrame(); frame && frame->View())
         frame->View()->DeactivateActiveObject();
+}
+
+CKestraneView* CAppDocumentShell::ViewOf(CKestraneDoc* doc) const
+{
+    for (CChildFrame* frame : m_frame.ChildFrames())
+        if (frame->Document() == doc)
+            return frame->View();
+    return nullptr;
+}
+
+bool CAppDocumentShell::GetActivePageAsBitmap(CKestraneDoc* doc, LBitmapBase* bitmap)
+{
+    CKestraneView* view = ViewOf(doc);
+    return view && view->GetActivePageAsBitmap(bitmap);
+}
+
+bool CAppDocumentShell::GetDocumentAsBitmapList(CKestraneDoc* doc, LBitmapList* list)
+{
+    CKestraneView* view = ViewOf(doc);
+    return view && view->GetDocumentAsBitmapList(list);
+}
+
+bool CAppDocumentShell::GetAsEmf(CKestraneDoc* doc, const CString& path)
+{
+    CKestraneView* view = ViewOf(doc);
+    return view && view->GetAsEmf(path);
+}
+
+CSize CAppDocumentShell::GetPageSizeFromResolution(CKestraneDoc* doc, CPoint resolution)
+{
+    CKestraneView* view = ViewOf(doc);
+    if (!view)
+        return CSize();
+    const CSize printer = m_app.GetPrinterResolution();
+    const CPoint printerResolution(printer.cx, printer.cy);
+    return view->GetPageSizeFromResolution(&resolution, &printerResolution);
+}
+
+void CAppDocumentShell::DrawPdfPage(CKestraneDoc* doc, CDC* dc, int page, CPDFDocumentDriver* driver)
+{
+    if (CKestraneView* view = ViewOf(doc))
+        view->DrawPrint(dc, page, 2, driver);
+}
+
+std::int32_t CAppDocumentShell::GetPdfOption(int offset)
+{
+    const PDFOptionsBlock& options = m_frame.GetPDFOptions();
+    return offset >= 0 && offset < PDFOptionsBlock::kBytes ? options.At(offset) : 0;
+}
+
+void CAppDocumentShell::SetPdfOption(int offset, std::int32_t value)
+{
+    if (offset >= 0 && offset < PDFOptionsBlock::kBytes)
+        m_frame.GetPDFOptions().Set(offset, value);
+}
+
+int CAppDocumentShell::SelectDocOrPage(unsigned captionId)
+{
+    CSelectDocOrPage dialog;
+    dialog.SetCaption(captionId);
+    return dialog.DoModal(&m_frame) == IDOK ? dialog.GetResult() : -1;
+}
+
+bool CAppDocumentShell::PromptExportFile(SaveImageFileDialog& dialog)
+{
+    return AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, Profile::GetString(kSettings, kExportDir),
+                       dialog.fileName);
+}
+
+void CAppDocumentShell::RememberExportFolder(const CString& path)
+{
+    Profile::WriteString(kSettings, kExportDir, FolderOf(QString::fromUtf8(path)));
+}
+
+bool CAppDocumentShell::PromptSavePdfFile(SaveImageFileDialog& dialog)
+{
+    return AskSaveFile(dialog.title, dialog.filter, dialog.defaultExt, QString(), dialog.fileName);
+}
+
+int CAppDocumentShell::AskTiffOptions()
+{
+    OptionsBlock& options = m_frame.Options();
+    CTIFFOptions dialog(options.At(OptionsBlock::TiffOption));
+    if (dialog.DoModal(&m_frame) != IDOK)
+        return -1;
+    options.Set(OptionsBlock::TiffOption, dialog.m_nChoice);
+    return dialog.m_nChoice;
+}
+
+int CAppDocumentShell::AskJpegOptions()
+{
+    OptionsBlock& options = m_frame.Options();
+    CJPEGOptions dialog(options.At(OptionsBlock::JpegQuality));
+    if (dialog.DoModal(&m_frame) != IDOK)
+        return -1;
+    options.Set(OptionsBlock::JpegQuality, dialog.m_nQuality);
+    return dialog.m_nQuality;
 }
 
 bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
@@ -127,6 +228,23 @@ bool CAppViewRelay::GetWarnOutsidePrintable()
 int CAppViewRelay::CurrentToTextunit(double value) { return m_frame.CurrentToTextunit(value); }
 double CAppViewRelay::TextunitToCurrent(int value) { return m_frame.TextunitToCurrent(value); }
 // The private folder of this process, never a shared one.
+bool CAppViewRelay::RunPrintOptions(CString& offsetX, CString& offsetY, int& printMode)
+{
+    CPrintOptions dialog;
+    dialog.m_nPrintOption = Profile::GetInt(kSettings, kPrintOptionIndex, 0);
+    dialog.m_strOffsetX = offsetX;
+    dialog.m_strOffsetY = offsetY;
+    if (dialog.DoModal(&m_frame) != IDOK)
+        return false;
+    Profile::WriteInt(kSettings, kPrintOptionIndex, dialog.m_nPrintOption);
+    offsetX = dialog.m_strOffsetX;
+    offsetY = dialog.m_strOffsetY;
+    printMode = dialog.GetPrintOption();
+    return true;
+}
+
+QString CAppViewRelay::GetPrintToPrinter() { return m_app.GetPrintToPrinter(); }
+
 CString CAppViewRelay::GetTempDirPath() { return UserFolders::PrivateTempDir().toUtf8(); }
 void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(doc); }
 void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }

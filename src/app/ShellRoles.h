@@ -23,7 +23,26 @@ public:
     bool EditDocProperties(const QString& title, DOCOPTIONS& options) override;
     void DocumentRemoved(CDocument* doc) override;
 
+    // Export and Save as PDF.
+    bool HasView(CKestraneDoc* doc) override { return ViewOf(doc) != nullptr; }
+    bool GetActivePageAsBitmap(CKestraneDoc* doc, LBitmapBase* bitmap) override;
+    bool GetDocumentAsBitmapList(CKestraneDoc* doc, LBitmapList* list) override;
+    bool GetAsEmf(CKestraneDoc* doc, const CString& path) override;
+    CSize GetPageSizeFromResolution(CKestraneDoc* doc, CPoint resolution) override;
+    void DrawPdfPage(CKestraneDoc* doc, CDC* dc, int page, CPDFDocumentDriver* driver) override;
+    std::int32_t GetPdfOption(int offset) override;
+    void SetPdfOption(int offset, std::int32_t value) override;
+    int SelectDocOrPage(unsigned captionId) override;
+    bool PromptExportFile(SaveImageFileDialog& dialog) override;
+    void RememberExportFolder(const CString& path) override;
+    bool PromptSavePdfFile(SaveImageFileDialog& dialog) override;
+    int AskTiffOptions() override;
+    int AskJpegOptions() override;
+
 private:
+    // The view of the document's window; null without one.
+    CKestraneView* ViewOf(CKestraneDoc* doc) const;
+
     CKestraneApp& m_app;
     CMainFrame& m_frame;
 };
@@ -59,6 +78,8 @@ public:
     CPoint GetPrinterOffset() override;
     CSize GetPrinterSizeMM() override;
     void UpdatePagesBar(CKestraneView* view, int pageCount) override;
+    bool RunPrintOptions(CString& offsetX, CString& offsetY, int& printMode) override;
+    QString GetPrintToPrinter() override;
 
 private:
     CKestraneApp& m_app;

@@ -315,7 +315,7 @@ bool CDocSecurPropPage::DataIsCorrect()
         if (!*p.on)
             continue;
         if (p.text->isEmpty()) {
-            const MessageBoxRequest question{ResString(p.emptyQuestion), ResString(IDS_DOCPROP_QUESTION_TITLE),
+            const MessageBoxRequest question{ResString(p.emptyQuestion), ResString(IDS_QUESTION_CAPTION),
                                              MB_YESNO | MB_ICONQUESTION, p.emptyQuestion};
             if (Ui().MessageBox(question) != IDYES)
                 return false;

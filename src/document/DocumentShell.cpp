@@ -19,6 +19,7 @@ InstalledRole<CDocViewLink> viewLink;
 InstalledRole<CDocFrameLink> frameLink;
 InstalledRole<CDocDialogs> dialogs;
 InstalledRole<CColorCorrection> colorCorrection;
+InstalledRole<CDocMail> mail;
 
 } // namespace
 
@@ -31,6 +32,8 @@ void SetDocViewLink(CDocViewLink* link) { viewLink.set(link); }
 void SetDocFrameLink(CDocFrameLink* link) { frameLink.set(link); }
 void SetDocDialogs(CDocDialogs* d) { dialogs.set(d); }
 void SetColorCorrection(CColorCorrection* bridge) { colorCorrection.set(bridge); }
+CDocMail& DocMail() { return mail.get(); }
+void SetDocMail(CDocMail* m) { mail.set(m); }
 
 void SetDocumentShell(CDocumentShell* shell)
 {

@@ -14,12 +14,16 @@
 #include "platform/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
 
+class CDC;
 class CKestraneDoc;
+class CPDFDocumentDriver;
 class LBitmapBase;
+class LBitmapList;
 
 // The colour-correction bridge's parameter record, as the document fills it; the bridge lays
 // it out byte by byte for the library.
@@ -62,6 +66,18 @@ public:
     virtual void DeactivateActiveObject() {}
     // The page the document's first view shows; 0 without a view.
     virtual int GetActivePage(CKestraneDoc* /*doc*/) { return 0; }
+
+    // What export and Save as PDF ask of the document's first view. Without a view there is
+    // nothing to render with: false, (0, 0), nothing.
+    virtual bool HasView(CKestraneDoc* /*doc*/) { return false; }
+    virtual bool GetActivePageAsBitmap(CKestraneDoc* /*doc*/, LBitmapBase* /*bitmap*/) { return false; }
+    virtual bool GetDocumentAsBitmapList(CKestraneDoc* /*doc*/, LBitmapList* /*list*/) { return false; }
+    // The current page as a metafile file at path; false, with no file left, on failure.
+    virtual bool GetAsEmf(CKestraneDoc* /*doc*/, const CString& /*path*/) { return false; }
+    // The printer's sheet at a canvas resolution.
+    virtual CSize GetPageSizeFromResolution(CKestraneDoc* /*doc*/, CPoint /*resolution*/) { return CSize(); }
+    // Paints page `page` onto a PDF writer's canvas; the writer's failures are thrown.
+    virtual void DrawPdfPage(CKestraneDoc* /*doc*/, CDC* /*dc*/, int /*page*/, CPDFDocumentDriver* /*driver*/) {}
 };
 
 class CDocFrameLink {
@@ -75,6 +91,9 @@ public:
     virtual void AddTemplate(const CString& /*path*/) {}
     // The documents bar drops the closed document's tab.
     virtual void DocumentRemoved(CDocument* /*doc*/) {}
+    // A word of the main frame's PDF options, by byte offset; 0 without a main frame.
+    virtual std::int32_t GetPdfOption(int /*offset*/) { return 0; }
+    virtual void SetPdfOption(int /*offset*/, std::int32_t /*value*/) {}
 };
 
 class CDocDialogs {
@@ -94,6 +113,15 @@ public:
     // The document-properties sheet with its general page, titled `title`; true after OK,
     // the edited strings then in options.
     virtual bool EditDocProperties(const QString& /*title*/, DOCOPTIONS& /*options*/) { return false; }
+    // The page-or-document choice under that caption: 0 the whole document, 1 the current
+    // page, -1 cancelled.
+    virtual int SelectDocOrPage(unsigned /*captionId*/) { return -1; }
+    // The export file dialog, started in the folder of the last export; false for Cancel.
+    virtual bool PromptExportFile(SaveImageFileDialog& /*dialog*/) { return false; }
+    // Remembers the folder of a file just exported for the next export.
+    virtual void RememberExportFolder(const CString& /*path*/) {}
+    // The save dialog of Save as PDF; false for Cancel.
+    virtual bool PromptSavePdfFile(SaveImageFileDialog& /*dialog*/) { return false; }
 };
 
 class CColorCorrection {
@@ -107,6 +135,25 @@ public:
         return false;
     }
 };
+
+// Sending the document: the mail and fax dialogs and the mail transport, which live with the
+// mail component; installed on their own, apart from the document's shell.
+class CDocMail {
+public:
+    // The attachment formats of the mail dialog.
+    enum MailFormat : int { PDF = 0, DOCUMENT = 1, TIFF = 2, BITMAP = 3, PCX = 4, JPEG = 5, PNG = 6, EMF = 7 };
+    virtual ~CDocMail() = default;
+    // The mail dialog told what is sent; the chosen format, or -1 for Cancel.
+    virtual int RunSendMailDialog(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
+    // Hands the files to the mail program, which may read them after this returns.
+    virtual bool SendFilesByMail(const QStringList& /*paths*/) { return false; }
+    // The fax dialog; false for Cancel, else the printer chosen.
+    virtual bool RunSendFaxDialog(QString& /*printer*/) { return false; }
+    // Prints the document on that printer without the print dialog.
+    virtual void PrintDirect(CKestraneDoc* /*doc*/, const QString& /*printer*/) {}
+};
+CDocMail& DocMail();
+void SetDocMail(CDocMail* mail);
 
 // The installed roles, or ones that do nothing.
 CDocViewLink& DocViewLink();

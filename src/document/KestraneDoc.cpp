@@ -83,6 +83,10 @@ const CommandEntry<CKestraneDoc> kCommands[] = {
     {ID_FILE_SAVE_AS_TEMPLATE, &CKestraneDoc::OnFileSaveAsTemplate},
     {ID_FILE_SAVE_FIELDS, &CKestraneDoc::OnFileSaveFields},
     {ID_DOC_PROPERTIES, &CKestraneDoc::OnDocProperties},
+    {ID_FILE_EXPORT_TO, &CKestraneDoc::OnFileExportTo},
+    {ID_FILE_SAVE_AS_PDF, &CKestraneDoc::OnFileSaveAsPDFCommand},
+    {ID_FILE_SEND_BY_MAIL, &CKestraneDoc::OnFileSendByMail},
+    {ID_FILE_SEND_BY_FAX, &CKestraneDoc::OnFileSendByFax},
 };
 
 } // namespace

@@ -226,6 +226,24 @@ public:
     void OnFileSaveFields();
     void OnDocProperties();
 
+    // ---- Export and Save as PDF (DocExport.cpp).
+    void OnFileExportTo();
+    void ExportTo(const CString& path, bool document);
+    void WriteToGraphicFile(const CString& path, bool document);
+    void WriteToEmf(const CString& path);
+    // 1 after a complete PDF, -1 on failure (the old file, if any, unchanged). firstPage below
+    // 0: from the first page; pageCount below 0: to the last.
+    int SaveAsPDF(const CString& path, int firstPage, int pageCount, bool forMail);
+    // 0 when the user cancels, else SaveAsPDF's result.
+    int OnSaveAsPDF();
+    void OnFileSaveAsPDFCommand() { OnSaveAsPDF(); }
+    // Mail: the pages in the chosen format as attachments made in the private temporary
+    // folder, kept there until the program ends. Fax: the document printed on the chosen
+    // printer.
+    void OnFileSendByMail();
+    void OnFileSendByFax();
+    const CString& GetLastPdfName() const { return m_strLastPdfName; }
+
     // ---- Commands.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(CCmdUI& ui) override;
@@ -306,4 +324,5 @@ private:
     // A staging document of a merge: nothing outside it is opened, shown or changed.
     bool m_bMergeStaging = false;
     DOCOPTIONS m_DocOptions;
+    CString m_strLastPdfName;
 };

@@ -289,6 +289,25 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
     return true;
 }
 
+QByteArray PAGEINFO::ImagePng()
+{
+    if (!HasImage())
+        return {};
+    // The cache's bytes, wherever they lie, when they still hold what they say; a page that was
+    // dropped from memory is never decoded just to be encoded again.
+    if (HasCache()) {
+        const CacheSpot spot = m_CacheFile ? CacheSpot{{}, m_CacheFile, m_nCacheOffset, m_nCacheSize - kCountSize}
+                                           : CacheSpot{m_strCacheName, nullptr, 0, m_nCacheSize};
+        QByteArray cached = ReadSpot(spot);
+        if (!cached.isEmpty())
+            return cached;
+    }
+    QByteArray png;
+    if (Image().SaveMemory(png, IMG_FORMAT_PNG, 0) != IMG_SUCCESS)
+        return {};
+    return png;
+}
+
 void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)
 {
     std::vector<PAGEINFO*> wanted;

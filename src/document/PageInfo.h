@@ -205,6 +205,9 @@ public:
     bool CacheImage();
     void DeleteCacheFile();
     bool HasCache() const { return HasImage() && m_nCacheSize != 0; }
+    // The page image as PNG bytes: the cache's when it is valid, else a fresh encode. Empty
+    // without an image or when it cannot be encoded.
+    QByteArray ImagePng();
 
     // The page image as int32 n and n bytes of PNG. Storing copies the cache when it is valid
     // and otherwise encodes (with recache also renewing a cache the page has); a page without

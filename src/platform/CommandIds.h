@@ -27,6 +27,13 @@ enum : unsigned {
 
     // The document's properties.
     ID_DOC_PROPERTIES = 33039,
+    ID_FILE_EXPORT_TO = 32941,
+    ID_FILE_SAVE_AS_PDF = 33036,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_SEND_BY_MAIL = 32954,
+    ID_FILE_SEND_BY_FAX = 32953,
 
     // The framework's own, which the document handles itself.
     ID_FILE_CLOSE = 57602,

@@ -42,6 +42,8 @@ bool CViewRelay::GetWarnOutsidePrintable() { return false; }
 int CViewRelay::CurrentToTextunit(double value) { return unitConvertToTextunit(value, UNIT_INCH); }
 double CViewRelay::TextunitToCurrent(int value) { return unitConvertTextunitTo(value, UNIT_INCH); }
 CString CViewRelay::GetTempDirPath() { return CString(); }
+bool CViewRelay::RunPrintOptions(CString&, CString&, int&) { return false; }
+QString CViewRelay::GetPrintToPrinter() { return QString(); }
 
 void CViewRelay::SetViewScaleList(const int*, int, int) {}
 void CViewRelay::SetViewScaleSelIndex(int) {}

@@ -9,6 +9,7 @@
 #include "platform/MemBlock.h"
 #include "platform/WinTypes.h"
 
+#include <QString>
 #include <QStringList>
 
 class CDocument;
@@ -58,6 +59,12 @@ public:
     virtual CSize GetPrinterPageSize();
     virtual CPoint GetPrinterOffset();
     virtual CSize GetPrinterSizeMM();
+
+    // Printing: the print options dialog (offset texts in the current unit, the print mode),
+    // false for Cancel; and the printer a pending print-to request names (empty: the
+    // selected printer).
+    virtual bool RunPrintOptions(CString& offsetX, CString& offsetY, int& printMode);
+    virtual QString GetPrintToPrinter();
 
     // Child frame of a view: its pages bar.
     virtual void UpdatePagesBar(CKestraneView* view, int pageCount);

@@ -245,7 +245,7 @@ TEST(DocSecurPropPage, DataIsCorrectAsksAndWarnsBeforeOk)
             boxes << box.helpId;
             const bool question = box.helpId == IDP_DOCPROP_PASSWORD1_EMPTY || box.helpId == IDP_DOCPROP_PASSWORD2_EMPTY;
             EXPECT_EQ(box.style, question ? (MB_YESNO | MB_ICONQUESTION) : (MB_OK | MB_ICONERROR));
-            EXPECT_EQ(box.title, ResString(question ? IDS_DOCPROP_QUESTION_TITLE : IDS_DOCPROP_MISMATCH_TITLE));
+            EXPECT_EQ(box.title, ResString(question ? IDS_QUESTION_CAPTION : IDS_DOCPROP_MISMATCH_TITLE));
             EXPECT_EQ(box.text, ResString(box.helpId));
         }
         EXPECT_EQ(boxes, c.boxes);

@@ -43,6 +43,10 @@ public:
     // What a main frame does when its style changes: hands it back to the view.
     std::function<void(const TEXTSTYLE*)> echoTextStyle;
     std::vector<CMemBlock> collected;
+    // The print options dialog's answer: the print mode chosen, or -1 for Cancel.
+    int printOption = -1;
+    // The printer a pending print-to request names.
+    QString printTo;
 
     int* GetProgramModePtr() override { return &mode; }
     // As the main frame does: the new mode reaches the views through their documents.
@@ -87,6 +91,14 @@ public:
     }
     void SetViewScaleSelIndex(int index) override { selection = index; }
     int GetViewScaleSelIndex() override { return selection; }
+    bool RunPrintOptions(CString&, CString&, int& printMode) override
+    {
+        if (printOption < 0)
+            return false;
+        printMode = printOption;
+        return true;
+    }
+    QString GetPrintToPrinter() override { return printTo; }
 };
 
 // Pixel (x, y) has red x mod 256, green y mod 256 and blue the high bits of both, so each

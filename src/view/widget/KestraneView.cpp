@@ -372,6 +372,9 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     case ID_GROUPBAR_SPACE_HORZ: DoSpaceHorz(); return true;
     case ID_GROUPBAR_SPACE_VERT: DoSpaceVert(); return true;
     case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
+    case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_PRINT_PREVIEW: OnFilePrintPreview(); return true;
+    case ID_FILE_PRINT_DIRECT: OnFilePrintDirect(); return true;
     default: return OnPageImageCmd(id);
     }
 }
@@ -398,6 +401,14 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     case ID_EDIT_ADD_TO_COLLECTION: ui.Enable(m_pActiveObject != nullptr); return true;
     case ID_EDIT_ROTATE_IMAGE: ui.Enable(dynamic_cast<CTranspImage*>(m_pActiveObject) != nullptr); return true;
     case ID_TOOLBAR_SPELLING: ui.Enable(GetDocument() != nullptr); return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_DIRECT: ui.Enable(true); return true;
+    case ID_IMAGE_TEXT: {
+        const CTranspObjectList* objects = m_pages.Objects(m_nCurrentPage);
+        ui.Enable(objects && !objects->isEmpty());
+        return true;
+    }
     default: return OnUpdatePageImageCmd(ui);
     }
 }

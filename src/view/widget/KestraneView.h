@@ -25,10 +25,12 @@
 #include <vector>
 
 class CKestraneDoc;
+class CPDFDocumentDriver;
 class CTranspBaseClass;
 class QMimeData;
 class CTranspImage;
 class LBitmapBase;
+class LBitmapList;
 
 // The program modes, as the main frame's tools set them.
 enum ProgramMode : int {
@@ -166,6 +168,21 @@ public:
     void OnPrepareDC(CDC* dc, bool printing);
     // dc's logical pixels are view pixels; paint is the client rectangle to repaint.
     void DrawScreen(CDC* dc, const CRect& paint);
+
+    // ---- Printing, preview and page rendering (KestraneViewPrint.cpp; view/PageRenderer.h).
+    int GetPrintMode() const { return m_nPrintMode; }
+    void SetPrintMode(int mode) { m_nPrintMode = mode; }
+    void DrawPrint(CDC* dc, int page, int type, CPDFDocumentDriver* driver);
+    CSize GetPageSizeFromResolution(const CPoint* resolution, const CPoint* printerResolution);
+    void DrawOnImagePage(CDC* dc, int page, const CPoint* printerResolution);
+    bool GetPageAsBitmap(int page, LBitmapBase* bitmap);
+    bool GetActivePageAsBitmap(LBitmapBase* bitmap) { return GetPageAsBitmap(m_nCurrentPage, bitmap); }
+    bool GetDocumentAsBitmapList(LBitmapList* list);
+    // The current page as a metafile file; false, with no file left, on failure.
+    bool GetAsEmf(const CString& path);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintDirect();
 
     // ---- The tools.
     CDrawRect& RectTool() { return m_RectTool; }
@@ -442,6 +459,7 @@ private:
     CPoint m_lastDragPoint;
     CRect m_rcPrevRestorePreview;
     bool m_bFormView = true;
+    int m_nPrintMode = 0;
 
     CViewPages m_pages;
     CViewGeometry m_geometry;
