@@ -20,6 +20,9 @@ public:
     bool PromptSaveTemplateFile(SaveTemplateFileDialog& dialog) override;
     CString GetTemplateDir() override;
     void DocumentRemoved(CDocument* doc) override;
+    int AskMailFormat(bool wholeDocument, bool pageOfMultipage) override;
+    bool AskFaxPrinter(QString& queue) override;
+    void SendFilesByMail(const QStringList& paths) override;
 
 private:
     CKestraneApp& m_app;

@@ -14,6 +14,7 @@
 #include "platform/WinTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -94,6 +95,13 @@ public:
     // The document-properties sheet with its general page, titled `title`; true after OK,
     // the edited strings then in options.
     virtual bool EditDocProperties(const QString& /*title*/, DOCOPTIONS& /*options*/) { return false; }
+    // Mail and fax. The attachment format (0 PDF to 7 metafile) chosen for the whole
+    // document, one page of several, or a one-page document; -1 cancelled.
+    virtual int AskMailFormat(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
+    // The fax queue chosen (kept for the next fax); false when cancelled or there is none.
+    virtual bool AskFaxPrinter(QString& /*queue*/) { return false; }
+    // Hands the files to the mail program; they must stay in place until the program exits.
+    virtual void SendFilesByMail(const QStringList& /*paths*/) {}
 };
 
 class CColorCorrection {

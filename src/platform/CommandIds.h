@@ -55,4 +55,8 @@ enum : unsigned {
     ID_VIEW_MULTIPAGE_BAR = 32979,
     ID_VIEW_DB_BAR = 33029,
     ID_SNAP_TO_GRID = 32934,
+
+    // Scanning.
+    ID_FILE_ACQUIRE = 32833,
+    ID_FILE_SELECT_SOURCE = 32834,
 };
