@@ -6,6 +6,8 @@
 #include "app/Profile.h"
 #include "app/SettingsRecords.h"
 #include "app/ShellRoles.h"
+#include "dialogs/NewDocDlg.h"
+#include "dialogs/NewDocMultipageDlg.h"
 #include "document/KestraneDoc.h"
 #include "document/MyDocTemplate.h"
 #include "document/NewDocRequest.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSettings>
 
 namespace {
@@ -85,6 +88,7 @@ QString SameFile(const QString& path)
 
 const CommandEntry<CKestraneApp> kCommands[] = {
     {ID_FILE_NEW, &CKestraneApp::OnFileNew},
+    {ID_FILE_NEW_MULTIPAGE, &CKestraneApp::OnFileNewMD},
     {ID_FILE_OPEN, &CKestraneApp::OnFileOpen},
     {ID_FILE_PRINT_SETUP, &CKestraneApp::OnFilePrintSetup},
     {ID_APP_ABOUT, &CKestraneApp::OnAppAbout},
@@ -410,9 +414,49 @@ QString CKestraneApp::GetTemplateDir() const
 void CKestraneApp::OnFileNew()
 {
     DEF_TRY
-    // The new-document dialog is not in the program yet; File New makes an empty document.
-    CreateEmptyDoc(false);
+    CNewDocDlg dialog;
+    if (dialog.DoModal(m_mainFrame.get()) != IDOK)
+        return;
+    const QString initialDir = Profile::GetString(kSettings, kInitialDir);
+    switch (dialog.GetResult()) {
+    case NEWDOC_TEMPLATE: {
+        FileDialogRequest request;
+        request.filter = ResString(IDS_DOCFILE_TEMPLATE_FILTER) + QLatin1Char('|');
+        request.defaultExt = ResString(IDS_TEMPLATE_EXT);
+        request.initialDir = GetTemplateDir();
+        if (Ui().FileDialog(request))
+            CreateDocFromTemplate(request.fileName);
+        break;
+    }
+    case NEWDOC_IMAGE: {
+        FileDialogRequest request;
+        request.filter = ResString(IDS_FILTER_ONE_PAGE) + ResString(IDS_FILTER_ONE_PAGE_MORE);
+        request.defaultExt = QStringLiteral("bmp");
+        request.initialDir = initialDir;
+        if (!Ui().FileDialog(request))
+            break;
+        Profile::WriteString(kSettings, kInitialDir, FolderOf(request.fileName));
+        CreateDocFromImage(request.fileName, false);
+        break;
+    }
+    default: CreateEmptyDoc(false); break;
+    }
     DEF_CATCH("CKestraneApp::OnFileNew")
+}
+
+void CKestraneApp::OnFileNewMD()
+{
+    DEF_TRY
+    const QList<CDocument*> documents = GetDocumentsList();
+    CNewDocMultipageDlg dialog;
+    dialog.SetCaption(ResString(IDS_NEW_MULTIPAGE_CAPTION));
+    dialog.SetDocuments(&documents);
+    if (dialog.DoModal(m_mainFrame.get()) != IDOK || dialog.GetResult().isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    CreateDocFromPagesList(dialog.GetResult());
+    DEF_CATCH("CKestraneApp::OnFileNewMD")
 }
 
 void CKestraneApp::OnFileOpen()

@@ -858,6 +858,14 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         OnSnapToGrid();
         return true;
     }
+    if (id == ID_OPTIONS) {
+        OnOptions();
+        return true;
+    }
+    if (id == ID_MULTIPAGE_TOOLS_ADD) {
+        OnMultipageToolsAdd();
+        return true;
+    }
     if (OnTextStyleCommand(id))
         return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
@@ -893,6 +901,10 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
     if (id == ID_SNAP_TO_GRID) {
         ui.Enable(true);
         ui.SetCheck(GetSnapToGrid());
+        return true;
+    }
+    if (id == ID_OPTIONS || id == ID_MULTIPAGE_TOOLS_ADD) {
+        ui.Enable(id == ID_OPTIONS || ActiveChildFrame() != nullptr);
         return true;
     }
     if (OnUpdateTextStyleCommand(ui))

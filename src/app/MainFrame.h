@@ -140,6 +140,8 @@ private:
     QToolBar* BarOfCommand(unsigned id) const;
     void OnViewBar(unsigned id);
     void OnSnapToGrid();
+    void OnOptions();
+    void OnMultipageToolsAdd();
     void OnToolCommand(unsigned id);
     void OnUpdateToolCommand(CCmdUI* ui);
     void OnUpdateViewBar(CCmdUI* ui);

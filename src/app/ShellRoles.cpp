@@ -6,9 +6,12 @@
 #include "app/MainFrame.h"
 #include "app/Profile.h"
 #include "app/SettingsRecords.h"
+#include "dialogs/DocGenPropPage.h"
 #include "dialogs/MyMapi.h"
 #include "dialogs/SendFaxDialog.h"
 #include "dialogs/SendMailDialog.h"
+#include "document/DocFileFormat.h"
+#include "foundation/ErrorLog.h"
 #include "document/KestraneDoc.h"
 #include "platform/LanguageResources.h"
 #include "platform/Progress.h"
@@ -102,6 +105,20 @@ bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
 {
     return AskSaveFile(CString(), dialog.filter, dialog.defaultExt, QString::fromUtf8(dialog.initialDir),
                        dialog.fileName);
+}
+
+bool CAppDocumentShell::EditDocProperties(const QString& title, DOCOPTIONS& options)
+{
+    DEF_TRY
+    CDocGenPropPage page;
+    page.SetOptions(options);
+    CPropertySheet sheet(title, &m_frame);
+    sheet.AddPage(page.CreatePage(), ResString(IDS_DOCPROP_GENERAL));
+    if (sheet.DoModal(QStringLiteral("DocProperties")) != IDOK)
+        return false;
+    return page.GetOptions(options);
+    DEF_CATCH("CAppDocumentShell::EditDocProperties")
+    return false;
 }
 
 CString CAppDocumentShell::GetTemplateDir() { return m_app.GetTemplateDir().toUtf8(); }

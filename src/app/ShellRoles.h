@@ -19,6 +19,7 @@ public:
     bool PromptSaveImageFile(SaveImageFileDialog& dialog) override;
     bool PromptSaveTemplateFile(SaveTemplateFileDialog& dialog) override;
     CString GetTemplateDir() override;
+    bool EditDocProperties(const QString& title, DOCOPTIONS& options) override;
     void DocumentRemoved(CDocument* doc) override;
     int AskMailFormat(bool wholeDocument, bool pageOfMultipage) override;
     bool AskFaxPrinter(QString& queue) override;

@@ -55,6 +55,7 @@ enum : unsigned {
     ID_VIEW_MULTIPAGE_BAR = 32979,
     ID_VIEW_DB_BAR = 33029,
     ID_SNAP_TO_GRID = 32934,
+    ID_MULTIPAGE_TOOLS_ADD = 32978,
 
     // Scanning.
     ID_FILE_ACQUIRE = 32833,

@@ -1,5 +1,7 @@
 #include "view/ScreenRenderer.h"
 
+#include <QPainter>
+
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
 #include "imaging/LBitmapBase.h"
@@ -203,7 +205,16 @@ const QImage& CScreenImageCache::Get(const QImage& image)
     if (image.format() == QImage::Format_RGB32)
         return image;
     if (m_copy.isNull() || m_key != image.cacheKey()) {
-        m_copy = image.convertToFormat(QImage::Format_RGB32);
+        if (image.hasAlphaChannel()) {
+            // A translucent page lies on the white sheet; dropping alpha would show whatever
+            // colour the file left under its clear pixels.
+            m_copy = QImage(image.size(), QImage::Format_RGB32);
+            m_copy.fill(Qt::white);
+            QPainter painter(&m_copy);
+            painter.drawImage(0, 0, image);
+        } else {
+            m_copy = image.convertToFormat(QImage::Format_RGB32);
+        }
         m_key = image.cacheKey();
     }
     return m_copy;

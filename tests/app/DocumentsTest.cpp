@@ -190,6 +190,11 @@ TEST_F(DocumentsTest, ClosingTheLastWindowClosesTheDocumentAfterTheSaveQuestion)
 TEST_F(DocumentsTest, FileCommandsAndTheRecentFilesOfTheFileMenu)
 {
     CCommandRouter& router = Frame().Router();
+    // The new-document question answered with its first choice, an empty document.
+    testenv::Ui().OnModal([](const ModalRequest& request) {
+        EXPECT_EQ(request.name, QStringLiteral("NewDoc"));
+        return int(IDOK);
+    });
     EXPECT_TRUE(router.Execute(ID_FILE_NEW));
     ASSERT_EQ(Documents().size(), 1) << "File New makes an empty document";
     EXPECT_TRUE(Newest()->IsEmpty());

@@ -7,7 +7,10 @@
 #include "platform/LanguageResources.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QWidget>
 #include <QMdiArea>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
@@ -100,6 +103,42 @@ TEST_F(StartupTest, ACommandLineDocumentIsOpened)
     // Fewer than two pages hide the bar again.
     frame->UpdatePagesBar(1);
     EXPECT_TRUE(frame->PagesBar()->isHidden());
+}
+
+// The window a person sees with a form open: its picture is kept beside the build so it can be
+// looked at, and the form's line must be in the document window.
+TEST_F(StartupTest, TheMainWindowShowsTheOpenedForm)
+{
+    // A form with a black band across a third of its height, seen at any scale the view fits.
+    QImage form(850, 1100, QImage::Format_RGB32);
+    form.fill(Qt::white);
+    for (int y = 400; y < 700; ++y)
+        for (int x = 0; x < form.width(); ++x)
+            form.setPixel(x, y, qRgb(0, 0, 0));
+    form.setDotsPerMeterX(3937);
+    form.setDotsPerMeterY(3937);
+    const QString image = testenv::Root() + QStringLiteral("/form.png");
+    ASSERT_TRUE(form.save(image));
+    StoreOptions([](OptionsBlock& o) { o.Set(OptionsBlock::OpenTemplateAtStart, 0); });
+    Start({image});
+    Frame().resize(1000, 750);
+    ProcessEvents();
+    CChildFrame* frame = Frame().ChildFrames().value(0);
+    ASSERT_NE(frame, nullptr);
+    QWidget* view = frame->View();
+    ASSERT_NE(view, nullptr);
+
+    const QImage shown = view->grab().toImage();
+    int darkRows = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 64;
+        darkRows += dark >= 100;
+    }
+    EXPECT_GE(darkRows, 1) << "the form's line is not in the view";
+    QDir().mkpath(QStringLiteral(VESKTAL_ARTEFACT_DIR));
+    EXPECT_TRUE(Frame().grab().save(QStringLiteral(VESKTAL_ARTEFACT_DIR "/main-window.png")));
 }
 
 TEST_F(StartupTest, ACommandLineMetafileGoesToTheMetafilePath)

@@ -5,6 +5,7 @@
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
+#include "support/TestEnv.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,7 +21,8 @@ namespace {
 
 QString Corpus(const char* target)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../fuzz/corpus/") + QLatin1String(target);
+    // From the test data folder, not __FILE__: a compiler cache may make that path relative.
+    return testenv::DataFile(QStringLiteral("../../fuzz/corpus/") + QLatin1String(target));
 }
 
 // The reads the targets make, with their limits.

@@ -99,6 +99,23 @@ TEST(ScreenDrawing, ABilevelImageShowsAsItsColourCopy)
     }
 }
 
+// A page image with transparency shows over the white sheet: a clear pixel is white, a
+// half-clear one mixes with white, whatever colour the file stored under the clear alpha.
+TEST(ScreenDrawing, ATranslucentImageShowsOverWhite)
+{
+    QImage translucent(320, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < translucent.height(); ++y)
+        for (int x = 0; x < translucent.width(); ++x)
+            translucent.setPixel(x, y, qRgba(0, 0, 200, x < 100 ? 0 : (x < 200 ? 128 : 255)));
+    ViewFixture f(translucent, 300);
+    f.view->SetViewScale(1);
+    const QImage shown = f.Render();
+    EXPECT_EQ(shown.pixel(50, 50), kWhite);
+    EXPECT_NEAR(qRed(shown.pixel(150, 50)), 127, 2);
+    EXPECT_NEAR(qBlue(shown.pixel(150, 50)), (200 * 128 + 255 * 127) / 255, 2);
+    EXPECT_EQ(shown.pixel(250, 50), qRgb(0, 0, 200));
+}
+
 TEST(ScreenDrawing, PartialRepaintsJoinTheFullPaint)
 {
     ViewFixture f(CellImage(600, 500), 300);

@@ -482,7 +482,9 @@ void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
     in.previousRestorePreview = &m_rcPrevRestorePreview;
     in.snapToGrid = ViewRelay().GetSnapToGrid();
     in.gridStep = ViewRelay().GetGridStep();
-    in.objects = m_pObjectsList;
+    // Looked up again on every paint: a paint can come while the document rebuilds its pages
+    // (a progress display repaints), when a list remembered from the last page change is gone.
+    in.objects = m_pages.Objects(m_nCurrentPage);
     for (const auto& marker : m_RefPoints)
         if (!marker->IsMoving())
             in.markers.push_back(marker->GetPagePoint());
