@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include <stdexcept>
+
 namespace {
 
 class AcquireTest : public AppTest {
@@ -197,11 +199,13 @@ TEST_F(AcquireTest, CloseIsRefusedAndExitOffOnlyWhileScanning)
         const char* name;
         std::function<void()> prepare;   // how this acquisition ends
         int answer;
+        bool throws = false;             // the settings dialog fails with an exception
     };
     const Ending endings[] = {
         {"normal end", [] {}, IDOK},
         {"cancelled settings", [] {}, IDCANCEL},
         {"error", [this] { Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR")); }, IDOK},
+        {"exception", [] {}, IDOK, true},
     };
     for (const Ending& ending : endings) {
         SCOPED_TRACE(ending.name);
@@ -211,6 +215,8 @@ TEST_F(AcquireTest, CloseIsRefusedAndExitOffOnlyWhileScanning)
             closed = Frame().close();
             exitOn = Enabled(ID_APP_EXIT);
             acquireOn = Enabled(ID_FILE_ACQUIRE);
+            if (ending.throws)
+                throw std::runtime_error("the dialog failed");
             return ending.answer;
         });
         Frame().Router().Find(ID_FILE_ACQUIRE)->trigger();
