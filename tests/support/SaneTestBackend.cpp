@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <dlfcn.h>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -81,8 +83,29 @@ QImage parsePnm(const QByteArray& data)
 }
 }  // namespace
 
+// SANE loads the test backend at sane_init and unloads it at sane_exit, and the backend keeps
+// some of its buffers to the end. Unloaded, they show as leaks from an unknown module; held
+// loaded for the whole run they are the backend's own and named so (.ci/lsan.supp).
+void holdBackendLoaded()
+{
+    static bool held = false;
+    if (held)
+        return;
+    held = true;
+    void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_NOLOAD);
+    Dl_info info{};
+    void* init = sane ? dlsym(sane, "sane_init") : nullptr;
+    if (init && dladdr(init, &info) && info.dli_fname) {
+        const QString backend = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath() + QStringLiteral("/sane/libsane-test.so.1");
+        dlopen(QFile::encodeName(backend).constData(), RTLD_NOW | RTLD_NODELETE);
+    }
+    if (sane)
+        dlclose(sane);
+}
+
 void Install(bool backend)
 {
+    holdBackendLoaded();
     WriteTestConf(QByteArrayLiteral("number_of_devices 1\n"));
     writeFile(QStringLiteral("dll.conf"), backend ? "test\n" : "");
     qputenv("SANE_CONFIG_DIR", QFile::encodeName(configDir()));
