@@ -557,6 +557,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             m_escPressed = true;
         return true;
+    case QEvent::Close:
+        // A close event left accepted would close the window all the same.
+        event->ignore();
+        return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -565,7 +569,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-    case QEvent::Close:
     case QEvent::DragEnter:
     case QEvent::Drop:
     case QEvent::ContextMenu:

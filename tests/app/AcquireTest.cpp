@@ -123,23 +123,31 @@ TEST_F(AcquireTest, FeederMakesTenDocumentsOfOnePage)
 TEST_F(AcquireTest, EscDuringASlowReadStopsSilentlyAndDropsOtherKeys)
 {
     StartProgram();
-    Prepare({{"read-limit", "true"}, {"read-limit-size", "8"}, {"read-delay", "true"}, {"read-delay-duration", "20000"}});
+    Prepare({{"mode", "Color"}, {"resolution", "600"}, {"read-limit", "true"}, {"read-limit-size", "8"}, {"read-delay", "true"},
+             {"read-delay-duration", "20000"}});
     AnswerSettings();
+    Frame().show();
     QLineEdit other;
     other.show();
     // Once the progress shows, a key for another window and Esc arrive.
     QTimer poll;
     poll.setInterval(10);
+    bool closed = true, exitOn = true;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!Frame().ProgressVisible())
             return;
         poll.stop();
+        // In the middle of the transfer the window stays, and Exit is off.
+        closed = Frame().close() || !Frame().isVisible();
+        exitOn = Frame().Router().Find(ID_APP_EXIT)->isEnabled();
         QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         QCoreApplication::postEvent(&Frame(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     });
     poll.start();
     Frame().OnFileAcquire();
     EXPECT_FALSE(poll.isActive()) << "the progress never showed";
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(exitOn);
     EXPECT_TRUE(Scanned().isEmpty());
     EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
     EXPECT_TRUE(other.text().isEmpty());
@@ -158,6 +166,9 @@ TEST_F(AcquireTest, ReadErrorSaysSoAndKeepsEarlierDocuments)
         SCOPED_TRACE(status);
         testenv::Ui().Clear();
         AnswerSettings();
+        // A large frame, so the backend's reader is still writing when the transfer stops
+        // (see SaneTestBackend.h).
+        ASSERT_EQ(Frame().Twain().Scanner().Apply({{}, QStringLiteral("Color"), 600}), 1);
         ASSERT_EQ(Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QString::fromLatin1(status)), 1);
         Frame().OnFileAcquire();
         EXPECT_EQ(BoxIds(), QList<unsigned>{IDS_IMAGE_OPERATION_FAILED});
@@ -170,7 +181,7 @@ TEST_F(AcquireTest, ReadErrorSaysSoAndKeepsEarlierDocuments)
 TEST_F(AcquireTest, EmptyFeederAtTheFirstPageSaysSo)
 {
     StartProgram();
-    Prepare({{"read-return-value", "SANE_STATUS_NO_DOCS"}});
+    Prepare({{"mode", "Color"}, {"resolution", "600"}, {"read-return-value", "SANE_STATUS_NO_DOCS"}});
     AnswerSettings();
     Frame().OnFileAcquire();
     EXPECT_EQ(BoxIds(), QList<unsigned>{IDS_IMAGE_OPERATION_FAILED});
@@ -204,7 +215,12 @@ TEST_F(AcquireTest, CloseIsRefusedAndExitOffOnlyWhileScanning)
     const Ending endings[] = {
         {"normal end", [] {}, IDOK},
         {"cancelled settings", [] {}, IDCANCEL},
-        {"error", [this] { Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR")); }, IDOK},
+        {"error",
+         [this] {
+             Frame().Twain().Scanner().Apply({{}, QStringLiteral("Color"), 600});
+             Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR"));
+         },
+         IDOK},
         {"exception", [] {}, IDOK, true},
     };
     for (const Ending& ending : endings) {
