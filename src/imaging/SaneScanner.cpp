@@ -10,6 +10,7 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -201,6 +202,12 @@ public:
             if (!m_feeder)
                 break;
         }
+        // A transfer that stopped early may meet the backend's reader thread just started.
+        // Backends built on SANE's thread helper cancel that thread asynchronously, and one
+        // cancelled inside the allocator leaves the heap locked for every later thread; a
+        // moment's wait lets it reach its first write, where cancelling is safe.
+        if (outcome.end != ScanOutcome::Finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sane_cancel(m_handle);
         return outcome;
     }
@@ -273,10 +280,8 @@ private:
         sincePost.start();
         int lastPercent = -1;
         for (;;) {
-            if (cancel) {
-                sane_cancel(m_handle);
+            if (cancel)
                 return IMG_ERROR_USER_ABORT;
-            }
             SANE_Int length = 0;
             const SANE_Status status = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
             if (status == SANE_STATUS_EOF)

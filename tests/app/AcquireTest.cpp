@@ -123,7 +123,7 @@ TEST_F(AcquireTest, FeederMakesTenDocumentsOfOnePage)
 TEST_F(AcquireTest, EscDuringASlowReadStopsSilentlyAndDropsOtherKeys)
 {
     StartProgram();
-    Prepare({{"mode", "Color"}, {"resolution", "600"}, {"read-limit", "true"}, {"read-limit-size", "8"}, {"read-delay", "true"},
+    Prepare({{"read-limit", "true"}, {"read-limit-size", "8"}, {"read-delay", "true"},
              {"read-delay-duration", "20000"}});
     AnswerSettings();
     Frame().show();
@@ -166,9 +166,6 @@ TEST_F(AcquireTest, ReadErrorSaysSoAndKeepsEarlierDocuments)
         SCOPED_TRACE(status);
         testenv::Ui().Clear();
         AnswerSettings();
-        // A large frame, so the backend's reader is still writing when the transfer stops
-        // (see SaneTestBackend.h).
-        ASSERT_EQ(Frame().Twain().Scanner().Apply({{}, QStringLiteral("Color"), 600}), 1);
         ASSERT_EQ(Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QString::fromLatin1(status)), 1);
         Frame().OnFileAcquire();
         EXPECT_EQ(BoxIds(), QList<unsigned>{IDS_IMAGE_OPERATION_FAILED});
@@ -181,7 +178,7 @@ TEST_F(AcquireTest, ReadErrorSaysSoAndKeepsEarlierDocuments)
 TEST_F(AcquireTest, EmptyFeederAtTheFirstPageSaysSo)
 {
     StartProgram();
-    Prepare({{"mode", "Color"}, {"resolution", "600"}, {"read-return-value", "SANE_STATUS_NO_DOCS"}});
+    Prepare({{"read-return-value", "SANE_STATUS_NO_DOCS"}});
     AnswerSettings();
     Frame().OnFileAcquire();
     EXPECT_EQ(BoxIds(), QList<unsigned>{IDS_IMAGE_OPERATION_FAILED});
@@ -217,7 +214,6 @@ TEST_F(AcquireTest, CloseIsRefusedAndExitOffOnlyWhileScanning)
         {"cancelled settings", [] {}, IDCANCEL},
         {"error",
          [this] {
-             Frame().Twain().Scanner().Apply({{}, QStringLiteral("Color"), 600});
              Frame().Twain().Scanner().SetOption(QStringLiteral("read-return-value"), QStringLiteral("SANE_STATUS_IO_ERROR"));
          },
          IDOK},

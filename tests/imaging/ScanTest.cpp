@@ -96,7 +96,7 @@ TEST_F(ScanTest, FeederGivesItsTenPagesThenEnds)
 
 TEST_F(ScanTest, PageHandlerStopsTheFeeder)
 {
-    Open({{"source", "Automatic Document Feeder"}, {"mode", "Color"}, {"resolution", "600"}});
+    Open({{"source", "Automatic Document Feeder"}});
     const ScanOutcome outcome = Scan({}, 3);
     EXPECT_EQ(outcome.end, ScanOutcome::Cancelled);
     EXPECT_EQ(pages.size(), 3);
@@ -104,7 +104,7 @@ TEST_F(ScanTest, PageHandlerStopsTheFeeder)
 
 TEST_F(ScanTest, CancelDuringSlowReadDeliversNoPage)
 {
-    Open({{"mode", "Color"}, {"resolution", "600"}, {"read-limit", "true"}, {"read-limit-size", "16"}, {"read-delay", "true"},
+    Open({{"read-limit", "true"}, {"read-limit-size", "16"}, {"read-delay", "true"},
           {"read-delay-duration", "20000"}});
     int calls = 0;
     const ScanOutcome outcome = Scan([&](int) { return ++calls == 2; });
@@ -126,7 +126,7 @@ TEST_F(ScanTest, FailuresEndTheTransferWithTheirCode)
                           Case{"SANE_STATUS_NO_DOCS", ScanOutcome::Failed}, Case{"SANE_STATUS_CANCELLED", ScanOutcome::Cancelled}}) {
         SCOPED_TRACE(c.status);
         scanner.Close();
-        Open({{"mode", "Color"}, {"resolution", "600"}, {"read-return-value", c.status}});
+        Open({{"read-return-value", c.status}});
         pages.clear();
         const ScanOutcome outcome = Scan();
         EXPECT_EQ(outcome.end, c.end);
@@ -141,18 +141,16 @@ TEST_F(ScanTest, FailuresEndTheTransferWithTheirCode)
 
 TEST_F(ScanTest, FrameBeyondTheSizeLimitStops)
 {
-    // Frames larger than a pipe's buffer keep the backend's reader waiting in a write when
-    // the transfer stops (see SaneTestBackend.h). 11 cm at 600 dpi is 2598 pixels a line; the
-    // limit allows a few lines only.
-    SetImageByteLimit(2598 * 5);
-    Open({{"hand-scanner", "true"}, {"resolution", "600"}});
+    // 11 cm at 50 dpi is 216 pixels a line; the limit allows a few lines only.
+    SetImageByteLimit(216 * 5);
+    Open({{"hand-scanner", "true"}});
     const ScanOutcome handHeld = Scan();
     EXPECT_EQ(handHeld.end, ScanOutcome::Failed);
     EXPECT_EQ(handHeld.code, IMG_ERROR_IMAGE_TOO_LARGE);
-    // 10 mm at 600 dpi in colour is 236 lines of 708 bytes.
-    SetImageByteLimit(236 * 708 - 1);
+    // 10 mm at 50 dpi is 19 lines of 19 bytes.
+    SetImageByteLimit(19 * 18);
     scanner.Close();
-    Open({{"mode", "Color"}, {"resolution", "600"}});
+    Open({{"hand-scanner", "false"}});
     const ScanOutcome announced = Scan();
     EXPECT_EQ(announced.end, ScanOutcome::Failed);
     EXPECT_EQ(announced.code, IMG_ERROR_IMAGE_TOO_LARGE);

@@ -9,10 +9,7 @@
 #include <QString>
 
 namespace sanetest {
-// The test backend reads on a thread that sane_cancel cancels asynchronously: cancelled in
-// the middle of malloc, it leaves the heap's lock taken and a later thread hangs. A transfer
-// that a test stops early therefore scans more than a pipe holds (colour at 600 dpi), so
-// the reader is still waiting in its write, where cancelling is safe.
+
 using Options = QList<QPair<QString, QString>>;   // name, value, in the order they are set
 
 // Points SANE_CONFIG_DIR at the run's own folder: with the test backend (one device,
