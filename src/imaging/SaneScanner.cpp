@@ -202,10 +202,10 @@ public:
             if (!m_feeder)
                 break;
         }
-        // A transfer that stopped early may meet the backend's reader thread just started.
+        // A transfer that stopped early may meet the backend's reader thread still busy.
         // Backends built on SANE's thread helper cancel that thread asynchronously, and one
-        // cancelled inside the allocator leaves the heap locked for every later thread; a
-        // moment's wait lets it reach its first write, where cancelling is safe.
+        // cancelled inside the allocator keeps its lock and hangs at its own exit, and
+        // sane_cancel with it; a moment's wait lets it finish or reach a write first.
         if (outcome.end != ScanOutcome::Finished)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         sane_cancel(m_handle);
