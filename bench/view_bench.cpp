@@ -54,7 +54,7 @@ Setup Make(bool bilevel, Case c)
     Setup s;
     s.image = FormPage(bilevel);
     s.doc = std::make_unique<CKestraneDoc>();
-    s.doc->GetPageInfo(0)->m_Bitmap.SetImage(s.image, 300, 300);
+    s.doc->GetPageInfo(0)->Image().SetImage(s.image, 300, 300);
     s.view = std::make_unique<CKestraneView>();
     s.view->setFrameShape(QFrame::NoFrame);
     s.view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         page.SerializeBitmap(ar);
     } catch (const CArchiveException&) {
-        if (page.m_Bitmap.IsAllocated() || page.HasCache())
+        if (page.Image().IsAllocated() || page.HasCache())
             std::abort();
         return 0;
     }

@@ -4,6 +4,7 @@
 // types are kept as the components' bindings state them so that the callers stay unchanged.
 #pragma once
 
+#include "platform/ComObjects.h"
 #include "platform/WinTypes.h"
 
 #include <QList>
@@ -15,13 +16,11 @@
 #include <memory>
 #include <stdexcept>
 
-inline constexpr HRESULT S_OK = 0;
+// S_OK, E_FAIL and REGDB_E_CLASSNOTREG come with the object model.
 inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 inline constexpr HRESULT DISP_E_EXCEPTION = static_cast<HRESULT>(0x80020009u);
 inline constexpr HRESULT DISP_E_OVERFLOW = static_cast<HRESULT>(0x8002000Au);
-inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
 enum class DispatchKind : std::uint16_t { Method = 1, PropertyGet = 2, PropertyPut = 4 };
 

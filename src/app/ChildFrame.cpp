@@ -100,10 +100,12 @@ void CChildFrame::SetViewCursor(const QCursor& cursor)
         m_view->SetClassCursor(cursor);
 }
 
-void CChildFrame::SetViewTextStyle(const TEXTSTYLE& /*style*/, bool focusView)
+void CChildFrame::SetViewTextStyle(const TEXTSTYLE& style, bool focusView)
 {
-    // The view takes the style for its active text box once objects can be active in it.
-    if (m_view && focusView)
+    if (!m_view)
+        return;
+    m_view->SetTextStyle(&style);
+    if (focusView)
         m_view->setFocus();
 }
 

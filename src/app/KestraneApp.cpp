@@ -11,6 +11,7 @@
 #include "document/KestraneDoc.h"
 #include "document/MyDocTemplate.h"
 #include "document/NewDocRequest.h"
+#include "document/PageInfo.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LMyBitmap.h"
@@ -20,10 +21,13 @@
 #include "platform/RecentFiles.h"
 #include "platform/UiService.h"
 #include "platform/UserFolders.h"
+#include "speller/SpellComponent.h"
+#include "spelling/SpellChecker.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QSettings>
@@ -137,12 +141,21 @@ CKestraneApp::~CKestraneApp()
     UserFolders::RemovePrivateTempDir();
 }
 
+void CKestraneApp::ApplyPageImageBudget()
+{
+    // Megabytes of decoded page images; a value that is no size keeps the default.
+    const int megabytes = Profile::GetInt(kSettings, QString::fromLatin1(kPageImageMemoryValue),
+                                          int(kDefaultPageImageBudget >> 20));
+    SetPageImageBudget(megabytes > 0 ? qint64(megabytes) << 20 : kDefaultPageImageBudget);
+}
+
 bool CKestraneApp::InitInstance(const QStringList& arguments)
 {
     DEF_TRY
     if (!StartLanguageResources())
         return false;
     SetApplicationTitle(ResString(IDS_APP_TITLE));
+    speller::RegisterSpellComponent();
 
     // A first launch after installation starts from the default settings.
     const QString firstLaunch = QString::fromLatin1(kFirstLaunchValue);
@@ -151,6 +164,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
         Profile::WriteInt(QString(), firstLaunch, 0);
     }
     AppRecentFileList().ReadList(*Profile::Open());
+    ApplyPageImageBudget();
 
     RestorePrinter();
     UpdatePrinterSettings();
@@ -197,6 +211,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
             CreateDocFromTemplate(dir + QLatin1Char('/') + QLatin1String(kStartTemplate));
     }
     m_mainFrame->StartUpFinished();
+    SetSpellLanguage(LocaleToLcid(QLocale::system()));
     return true;
     DEF_CATCH("CKestraneApp::InitInstance")
     return false;

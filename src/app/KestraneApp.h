@@ -40,6 +40,8 @@ public:
 
     // Start-up; false ends the program. `arguments` excludes the program's name.
     bool InitInstance(const QStringList& arguments);
+    // The memory budget of decoded page images from the settings.
+    static void ApplyPageImageBudget();
     // Saves the printer choice and removes the temporary folder; the exit code.
     int ExitInstance();
 

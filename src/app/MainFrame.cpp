@@ -2,12 +2,14 @@
 
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
+#include "app/DesktopLauncher.h"
 #include "app/KestraneApp.h"
 #include "app/MultiTwain.h"
 #include "app/Profile.h"
 #include "app/ResourceUi.h"
 #include "app/StartBox.h"
 #include "bars/CommandBar.h"
+#include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Units.h"
@@ -16,12 +18,18 @@
 #include "platform/Cursors.h"
 #include "platform/LanguageResources.h"
 #include "platform/RecentFiles.h"
+#include "platform/UiService.h"
 #include "platform/UserFolders.h"
+#include "platform/widgets/PopupMenu.h"
+#include "view/SpellingPass.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -29,6 +37,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QToolButton>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QScopeGuard>
@@ -53,6 +62,36 @@ constexpr ModeTool kModeTools[] = {
     {7, 32881, 214}, {8, 32901, 227}, {9, 32919, 241}, {10, 32902, 226}, {11, 32903, 229}, {12, 32904, 228},
     {13, 32906, 229}, {14, 32915, 0}, {15, 32968, 214}, {16, 32970, 288}, {17, 32971, 289},
     {19, 33050, 399}, {20, 33051, 398},
+};
+
+// Watches every key for Alt, and the application losing the focus; consumes nothing.
+class CAltModeFilter final : public QObject {
+public:
+    explicit CAltModeFilter(CMainFrame& frame) : QObject(&frame), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // A key reaches the filter once for each object it passes; a switch to the mode
+            // already set does nothing, so the repeats are harmless.
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            m_frame.PreProcessKey(event->type(), key->key(), key->isAutoRepeat());
+            break;
+        }
+        case QEvent::ApplicationDeactivate:
+            m_frame.ApplicationDeactivated();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CMainFrame& m_frame;
 };
 
 bool IsMainBarMode(int mode) { return (mode >= 3 && mode <= 7) || mode == 15 || mode == 19 || mode == 20; }
@@ -132,7 +171,10 @@ bool CMainFrame::Create()
         addAction(action);
     }
     BuildMenu();
+    CreateBasePointDropDown();
     m_router.UpdateAll();
+    m_altFilter = new CAltModeFilter(*this);
+    qApp->installEventFilter(m_altFilter);
 
     // The start box waits for the event loop, so it comes after start-up has finished.
     m_twain->SetWindow(this);
@@ -142,6 +184,22 @@ bool CMainFrame::Create()
     UpdateTools();
     ApplyPlacement();
     return true;
+}
+
+// The spelling button drops down its own menu: the check itself and the language choice.
+void CMainFrame::AttachSpellingMenu()
+{
+    auto* button = qobject_cast<QToolButton*>(m_mainBar->widgetForAction(m_mainBar->ButtonAction(ID_TOOLBAR_SPELLING)));
+    const QList<MenuItem> menus = LoadMenuResource(IDR_SPELLING_MENU);
+    if (!button || menus.isEmpty())
+        return;
+    auto* menu = new QMenu(button);
+    for (const MenuItem& item : menus.first().children)
+        if (item.kind == MenuItem::Command)
+            menu->addAction(m_router.Action(item.id, item.text));
+    m_router.Watch(menu);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 bool CMainFrame::CreateBars()
@@ -155,6 +213,7 @@ bool CMainFrame::CreateBars()
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
         || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
         return false;
+    AttachSpellingMenu();
     m_groupBar = new CGroupBar(this);
     if (!m_groupBar->Create(actionFor))
         return false;
@@ -385,6 +444,9 @@ void CMainFrame::SetProgramMode(int mode, bool resetBars)
                 action->setChecked(true);
     }
     const QCursor cursor = cursorId ? LoadCursor(cursorId) : QCursor(Qt::ArrowCursor);
+    // New views take the stored cursor; open ones change now, so that Alt changes the pointer
+    // under the mouse at once.
+    CKestraneView::SetCurrentCursor(cursor);
     for (CChildFrame* frame : ChildFrames())
         frame->SetViewCursor(cursor);
     for (CDocument* doc : m_app.GetDocumentsList())
@@ -842,6 +904,8 @@ void CMainFrame::OnSnapToGrid()
     SetSnapToGrid(snap && snap->isChecked());
 }
 
+void CMainFrame::OnSpellingSelectLanguage() { RunSpellingLanguageCommand(); }
+
 bool CMainFrame::OnCmdMsg(unsigned id)
 {
     DEF_TRY
@@ -861,15 +925,21 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         OnSnapToGrid();
         return true;
     }
+    if (id == ID_SPELLING_SELECT_LANGUAGE) {
+        OnSpellingSelectLanguage();
+        return true;
+    }
     if (id == ID_OPTIONS) {
         OnOptions();
         return true;
     }
-    if (id == ID_MULTIPAGE_TOOLS_ADD) {
+    if (id == ID_MULTIPAGE_ADD) {
         OnMultipageToolsAdd();
         return true;
     }
     if (OnTextStyleCommand(id))
+        return true;
+    if (OnPageCommand(id))
         return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
         OnWindowCommand(id);
@@ -906,11 +976,17 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
         ui.SetCheck(GetSnapToGrid());
         return true;
     }
-    if (id == ID_OPTIONS || id == ID_MULTIPAGE_TOOLS_ADD) {
+    if (id == ID_SPELLING_SELECT_LANGUAGE) {
+        ui.Enable(true);
+        return true;
+    }
+    if (id == ID_OPTIONS || id == ID_MULTIPAGE_ADD) {
         ui.Enable(id == ID_OPTIONS || ActiveChildFrame() != nullptr);
         return true;
     }
     if (OnUpdateTextStyleCommand(ui))
+        return true;
+    if (OnUpdatePageCommand(ui))
         return true;
     if (id == ID_WINDOW_CASCADE || id == ID_WINDOW_TILE_HORZ || id == ID_WINDOW_ARRANGE) {
         ui.Enable(ActiveChildFrame() != nullptr);
@@ -927,4 +1003,209 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
         }
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The zoom direction under Alt
+
+void CMainFrame::PreProcessKey(QEvent::Type type, int key, bool autoRepeat)
+{
+    DEF_TRY
+    if (key != Qt::Key_Alt || autoRepeat || (m_programMode != 3 && m_programMode != 4))
+        return;
+    const int target = type == QEvent::KeyPress ? 4 : 3;
+    if (m_programMode != target)
+        SetProgramMode(target, true);
+    DEF_CATCH("CMainFrame::PreProcessKey")
+}
+
+void CMainFrame::ApplicationDeactivated()
+{
+    // The release of Alt goes to another program: zoom out must not stick.
+    if (m_programMode == 4)
+        SetProgramMode(3, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages, help and examples
+
+bool CMainFrame::OnPageCommand(unsigned id)
+{
+    switch (id) {
+    case ID_MULTIPAGE_DELETE: OnMultipageDelete(); return true;
+    case ID_MULTIPAGE_MOVE_LEFT: OnMultipageMove(-1); return true;
+    case ID_MULTIPAGE_MOVE_RIGHT: OnMultipageMove(1); return true;
+    case ID_MULTIPAGE_PREVIOUS: OnMultipageStep(-1); return true;
+    case ID_MULTIPAGE_NEXT: OnMultipageStep(1); return true;
+    case ID_MULTIPAGE_PAGE_TO_DOC: OnMultipageToDoc(); return true;
+    case ID_HELP_FIRST_STEP:
+    case ID_HELP_CONTENTS:
+    case ID_HELP_DEVELOPMENTS:
+    case ID_HELP_SUPPORT:
+    case ID_HELP_FAQ:
+    case ID_HELP_HOWTO: OnHelp(id); return true;
+    case ID_TOOLS_NOTHING: return true;
+    default:
+        if (id >= ID_EXAMPLES_1 && id <= ID_EXAMPLES_5) {
+            OnExample(int(id - ID_EXAMPLES_1) + 1);
+            return true;
+        }
+        return false;
+    }
+}
+
+bool CMainFrame::OnUpdatePageCommand(CCmdUI& ui)
+{
+    CChildFrame* frame = ActiveChildFrame();
+    const int pages = frame && frame->Document() ? frame->Document()->GetPageCount() : 0;
+    const int page = frame ? frame->GetActivePage() : 0;
+    switch (ui.m_nID) {
+    case ID_MULTIPAGE_DELETE: ui.Enable(pages > 1); return true;
+    case ID_MULTIPAGE_MOVE_LEFT:
+    case ID_MULTIPAGE_PREVIOUS: ui.Enable(pages > 1 && page > 0); return true;
+    case ID_MULTIPAGE_MOVE_RIGHT:
+    case ID_MULTIPAGE_NEXT: ui.Enable(pages > 1 && page < pages - 1); return true;
+    case ID_MULTIPAGE_PAGE_TO_DOC:
+    case ID_TOOLS_NOTHING: ui.Enable(frame != nullptr); return true;
+    case ID_HELP_FIRST_STEP:
+    case ID_HELP_CONTENTS:
+    case ID_HELP_DEVELOPMENTS:
+    case ID_HELP_SUPPORT:
+    case ID_HELP_FAQ:
+    case ID_HELP_HOWTO: ui.Enable(true); return true;
+    default:
+        if (ui.m_nID >= ID_EXAMPLES_1 && ui.m_nID <= ID_EXAMPLES_5) {
+            ui.Enable(true);
+            return true;
+        }
+        return false;
+    }
+}
+
+void CMainFrame::OnMultipageDelete()
+{
+    DEF_TRY
+    CChildFrame* frame = ActiveChildFrame();
+    CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+    if (!doc || doc->GetPageCount() < 2)
+        return;
+    if (YesNoBox(IDP_DELETE_PAGE) != IDYES)
+        return;
+    const int page = frame->GetActivePage();
+    const QList<CChildFrame*> frames = ChildFrames();
+    // No view may keep a pointer into the page's objects once it is gone.
+    for (CChildFrame* other : frames)
+        if (other->Document() == doc && other->View() && other->GetActivePage() == page)
+            other->View()->ReleasePageObjects();
+    if (!doc->DeletePage(page)) {
+        ErrorBox(IDS_DELETE_PAGE_FAILED);
+        return;
+    }
+    doc->UpdateAllObjectsPageNumbers();
+    const int count = doc->GetPageCount();
+    for (CChildFrame* other : frames) {
+        if (other->Document() != doc)
+            continue;
+        other->UpdatePagesBar(count);
+        const int shown = other->GetActivePage();
+        int next = shown > page ? shown - 1 : shown;
+        if (other == frame || shown == page)
+            next = page > 0 ? page - 1 : 0;
+        other->SetActivePage(std::min(next, count - 1));
+    }
+    DEF_CATCH("CMainFrame::OnMultipageDelete")
+}
+
+void CMainFrame::OnMultipageMove(int direction)
+{
+    DEF_TRY
+    CChildFrame* frame = ActiveChildFrame();
+    CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+    if (!doc)
+        return;
+    const int page = frame->GetActivePage();
+    const int target = page + direction;
+    if (target < 0 || target >= doc->GetPageCount() || !doc->MovePage(page, target))
+        return;
+    frame->SetActivePage(target);
+    DEF_CATCH("CMainFrame::OnMultipageMove")
+}
+
+void CMainFrame::OnMultipageStep(int direction)
+{
+    DEF_TRY
+    CChildFrame* frame = ActiveChildFrame();
+    CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+    if (!doc)
+        return;
+    const int target = frame->GetActivePage() + direction;
+    if (target >= 0 && target < doc->GetPageCount())
+        frame->SetActivePage(target);
+    DEF_CATCH("CMainFrame::OnMultipageStep")
+}
+
+void CMainFrame::OnMultipageToDoc()
+{
+    DEF_TRY
+    CChildFrame* frame = ActiveChildFrame();
+    CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+    if (!doc)
+        return;
+    PAGEINFO* page = doc->GetPageInfo(DocViewLink().GetActivePage(doc));
+    if (page)
+        m_app.CreateDocFromPagesList({page});
+    DEF_CATCH("CMainFrame::OnMultipageToDoc")
+}
+
+void CMainFrame::OnHelp(unsigned id)
+{
+    DEF_TRY
+    int context = 0;
+    switch (id) {
+    case ID_HELP_FIRST_STEP: context = 1; break;
+    case ID_HELP_DEVELOPMENTS: context = 2; break;
+    case ID_HELP_SUPPORT: context = 3; break;
+    case ID_HELP_FAQ: context = 6; break;
+    case ID_HELP_HOWTO: context = 7; break;
+    default: context = 0; break;
+    }
+    const QString page = HelpPagePath(context);
+    if (page.isEmpty() || !QFile::exists(page)) {
+        InformationBox(IDS_HELP_NOT_INSTALLED);
+        return;
+    }
+    DesktopLauncher().OpenUrl(QUrl::fromLocalFile(page));
+    DEF_CATCH("CMainFrame::OnHelp")
+}
+
+void CMainFrame::OnExample(int n)
+{
+    DEF_TRY
+    const QString player = ExamplePlayer();
+    const QStringList arguments = ExampleArguments(n);
+    const QString folder = ExamplesFolder();
+    if (player.isEmpty() || !QFileInfo(player).isExecutable() || arguments.isEmpty() ||
+        !QFile::exists(folder + QLatin1Char('/') + arguments.first())) {
+        InformationBox(IDS_EXAMPLE_NOT_INSTALLED);
+        return;
+    }
+    DesktopLauncher().StartDetached(player, arguments, folder);
+    DEF_CATCH("CMainFrame::OnExample")
+}
+
+void CMainFrame::CreateBasePointDropDown()
+{
+    QAction* rightBase = m_router.Find(32968);
+    auto* button = rightBase && m_mainBar ? qobject_cast<QToolButton*>(m_mainBar->widgetForAction(rightBase)) : nullptr;
+    if (!button)
+        return;
+    CMenu resource;
+    const MenuItem* popup = resource.LoadMenu(IDR_BASEPOINT_MENU) ? resource.GetSubMenu(0) : nullptr;
+    if (!popup)
+        return;
+    // The items send the frame's own commands.
+    QMenu* menu = BuildPopupMenu(*popup, button, [this](unsigned id) { m_router.Execute(id); });
+    menu->setObjectName(QStringLiteral("BasePointMenu"));
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }

@@ -10,6 +10,7 @@
 #include "platform/Progress.h"
 #include "platform/WinTypes.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -119,6 +120,18 @@ public:
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(CCmdUI& ui) override;
 
+    // ---- Page, help and example commands on the active document window.
+    void OnMultipageDelete();
+    // Swaps the current page with its neighbour (-1 left, +1 right).
+    void OnMultipageMove(int direction);
+    void OnMultipageStep(int direction);
+    void OnMultipageToDoc();
+    void OnHelp(unsigned id);
+    void OnExample(int n);
+    // Alt in the zoom modes: pressed gives zoom out, released zoom in again.
+    void PreProcessKey(QEvent::Type type, int key, bool autoRepeat);
+    void ApplicationDeactivated();
+
     // The start box, once the event loop runs. Start-up's own long operations process
     // events, so the box waits until start-up says it has finished.
     void OnStartApp();
@@ -140,6 +153,8 @@ private:
     QToolBar* BarOfCommand(unsigned id) const;
     void OnViewBar(unsigned id);
     void OnSnapToGrid();
+    void OnSpellingSelectLanguage();
+    void AttachSpellingMenu();
     void OnOptions();
     void OnMultipageToolsAdd();
     void OnToolCommand(unsigned id);
@@ -150,6 +165,11 @@ private:
     bool OnUpdateTextStyleCommand(CCmdUI& ui);
     // Hands the current style to the active document window's view.
     void TextStyleChanged(bool focusView);
+    bool OnPageCommand(unsigned id);
+    bool OnUpdatePageCommand(CCmdUI& ui);
+    // The right base point button's drop-down of menu 219.
+    void CreateBasePointDropDown();
+    QObject* m_altFilter = nullptr;
 
     CKestraneApp& m_app;
     CCommandRouter m_router;

@@ -67,4 +67,7 @@ inline constexpr char kCharStepValue[] = "CharStep";
 inline constexpr char kBarStateValue[] = "BarState";
 inline constexpr char kInitialDirValue[] = "InitialDir";
 inline constexpr char kFirstLaunchValue[] = "FirstLaunch";
+// "Settings" value: megabytes that decoded page images may hold before the least recently
+// used pages drop their pixels (they are decoded again from their caches when needed).
+inline constexpr char kPageImageMemoryValue[] = "PageImageMemoryMB";
 inline constexpr int kDefaultCharStep = 20000;

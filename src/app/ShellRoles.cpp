@@ -18,6 +18,7 @@
 #include "platform/UiService.h"
 #include "platform/UserFolders.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -67,6 +68,12 @@ int CAppDocumentShell::GetActivePage(CKestraneDoc* doc)
         if (frame->Document() == doc)
             return frame->GetActivePage();
     return 0;
+}
+
+void CAppDocumentShell::DeactivateActiveObject()
+{
+    if (CChildFrame* frame = m_frame.ActiveChildFrame(); frame && frame->View())
+        frame->View()->DeactivateActiveObject();
 }
 
 bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
@@ -150,6 +157,7 @@ CString CAppViewRelay::GetTempDirPath() { return UserFolders::PrivateTempDir().t
 void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(doc); }
 void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }
 void CAppViewRelay::UpdateTools() { m_frame.UpdateTools(); }
+void CAppViewRelay::MessageBeep() { QApplication::beep(); }
 CSize CAppViewRelay::GetPrinterResolution() { return m_app.GetPrinterResolution(); }
 CSize CAppViewRelay::GetPrinterPageSize() { return m_app.GetPrinterPageSize(); }
 CPoint CAppViewRelay::GetPrinterOffset() { return m_app.GetPrinterOffset(); }

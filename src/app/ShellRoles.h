@@ -16,6 +16,7 @@ public:
     void SetDefaultDrawingAttr() override;
     void DocumentTitleChanged(CKestraneDoc* doc) override;
     int GetActivePage(CKestraneDoc* doc) override;
+    void DeactivateActiveObject() override;
     bool PromptSaveImageFile(SaveImageFileDialog& dialog) override;
     bool PromptSaveTemplateFile(SaveTemplateFileDialog& dialog) override;
     CString GetTemplateDir() override;
@@ -33,6 +34,7 @@ private:
 class CAppViewRelay final : public CViewRelay {
 public:
     CAppViewRelay(CKestraneApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+    void MessageBeep() override;
 
     int* GetProgramModePtr() override;
     void SetProgramMode(int mode, bool resetBars) override;

@@ -18,14 +18,12 @@ namespace {
 void TakeImage(PAGEINFO* to, PAGEINFO* from, bool withImage)
 {
     // A page of the file without an image leaves the document's own image and its place.
-    if (withImage && !from->m_Bitmap.IsAllocated())
+    if (withImage && !from->HasImage())
         return;
     to->m_ImagePos = from->m_ImagePos;
     if (!withImage)
         return;
-    std::swap(to->m_Bitmap, from->m_Bitmap);
-    std::swap(to->m_nCacheSize, from->m_nCacheSize);
-    std::swap(to->m_strCacheName, from->m_strCacheName);
+    to->SwapImage(*from);
     to->SetImageModified(from->m_bImageModified);
 }
 

@@ -320,6 +320,8 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
     // Images for pages the document lacks would be left unread in the middle of the file.
     if (count < 0 || count > builder.PageCount())
         throw CArchiveException(CArchiveException::badSchema);
+    std::shared_ptr<const CPageBytesFile> imageBytes;
+    std::vector<PAGEINFO*> imagePages;
     for (int i = 0; i < count; ++i) {
         PAGEINFO* page = builder.Page(i);
         std::int32_t x = 0, y = 0;
@@ -327,9 +329,12 @@ void CDocFileReader::ReadImageBlock(CArchive& archive, CDocFileBuilder& builder)
         if (!CTranspBaseClass::IsValidCoordinate(x) || !CTranspBaseClass::IsValidCoordinate(y))
             throw CArchiveException(CArchiveException::badSchema);
         page->m_ImagePos = CPoint(x, y);
-        if (version > 1)
-            page->SerializeBitmap(archive);
+        if (version > 1) {
+            page->ReadBitmapPNG(archive, imageBytes);
+            imagePages.push_back(page);
+        }
     }
+    PAGEINFO::DecodeReadImages(imagePages);
     m_state.loadedImagePages = count;
     m_state.loadedImageVersion = version;
     if (version > 1)

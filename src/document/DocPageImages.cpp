@@ -2,6 +2,8 @@
 // choice of an image file format and saving the pages as an image file.
 #include "document/KestraneDoc.h"
 
+#include "imaging/ImageFiles.h"
+
 #include "document/DocumentShell.h"
 #include "document/DocumentText.h"
 #include "foundation/ErrorLog.h"
@@ -38,20 +40,30 @@ void ReportImagingFailure(int rc, unsigned failureText)
 LBitmapBase* CKestraneDoc::GetBitmapPage(int page) const
 {
     PAGEINFO* info = GetPageInfo(page);
-    return info ? &info->m_Bitmap : nullptr;
+    if (!info)
+        return nullptr;
+    if (info->HasImage() && !info->IsImageDecoded()) {
+        // The neighbours decode beside the page asked for, so that paging on finds them ready.
+        PAGEINFO::DecodeImages({info, GetPageInfo(page + 1), GetPageInfo(page - 1)});
+    }
+    return &info->Image();
 }
 
 LBitmapBase* CKestraneDoc::GetCurrentBitmap(int page) const
 {
-    PAGEINFO* info = GetPageInfo(page);
-    return info && info->m_Bitmap.IsAllocated() ? &info->m_Bitmap : nullptr;
+    LBitmapBase* image = GetBitmapPage(page);
+    return image && image->IsAllocated() ? image : nullptr;
 }
 
-bool CKestraneDoc::IsImageAvailable(int page) const { return GetCurrentBitmap(page) != nullptr; }
+bool CKestraneDoc::IsImageAvailable(int page) const
+{
+    const PAGEINFO* info = GetPageInfo(page);
+    return info && info->HasImage();
+}
 
 bool CKestraneDoc::IsImageAvailable() const
 {
-    return std::any_of(m_Pages.begin(), m_Pages.end(), [](const PAGEINFO* p) { return p->m_Bitmap.IsAllocated(); });
+    return std::any_of(m_Pages.begin(), m_Pages.end(), [](const PAGEINFO* p) { return p->HasImage(); });
 }
 
 bool CKestraneDoc::IsImageModified() const
@@ -65,30 +77,39 @@ void CKestraneDoc::SetImageModified(bool modified)
         page->SetImageModified(modified);
 }
 
+// Size and resolution come without decoding the pixels, so that laying out and scrolling
+// through a long document stays within the memory budget.
 CPoint CKestraneDoc::GetPageSize(int page) const
 {
-    const LBitmapBase* image = GetCurrentBitmap(page);
-    return image ? CPoint(image->GetWidth(), image->GetHeight()) : CPoint();
+    const PAGEINFO* info = GetPageInfo(page);
+    if (!info || !info->HasImage())
+        return CPoint();
+    const BitmapInfo image = info->ImageInfo();
+    return CPoint(image.width, image.height);
 }
 
 CPoint CKestraneDoc::GetPageResolution(int page) const
 {
-    const LBitmapBase* image = GetCurrentBitmap(page);
-    if (!image)
+    const PAGEINFO* info = GetPageInfo(page);
+    if (!info || !info->HasImage())
         return m_ScreenResolution;
+    const BitmapInfo image = info->ImageInfo();
     // Page pixels and text units convert through this: it must never be 0.
-    return {image->GetXResolution() > 0 ? image->GetXResolution() : m_ScreenResolution.x,
-            image->GetYResolution() > 0 ? image->GetYResolution() : m_ScreenResolution.y};
+    return {image.xResolution > 0 ? image.xResolution : m_ScreenResolution.x,
+            image.yResolution > 0 ? image.yResolution : m_ScreenResolution.y};
 }
 
 void CKestraneDoc::SetPageResolution(int page, const CPoint* dpi)
 {
     DEF_TRY
     PAGEINFO* info = GetPageInfo(page);
-    if (!info || !info->m_Bitmap.IsAllocated() || !dpi || dpi->x < 1 || dpi->y < 1)
+    if (!info || !info->HasImage() || !dpi || dpi->x < 1 || dpi->y < 1)
         return;
-    info->m_Bitmap.SetXResolution(dpi->x);
-    info->m_Bitmap.SetYResolution(dpi->y);
+    LMyBitmap& image = info->Image();
+    if (!image.IsAllocated())
+        return;
+    image.SetXResolution(dpi->x);
+    image.SetYResolution(dpi->y);
     info->SetImageModified(true);
     SetModifiedFlag(true);
     info->CacheImage();
@@ -119,9 +140,9 @@ void CKestraneDoc::SetPageImagePos(int page, const CPoint* pos)
 void CKestraneDoc::SavePageAsUndo(int page)
 {
     PAGEINFO* info = GetPageInfo(page);
-    if (!info || !info->m_Bitmap.IsAllocated())
+    if (!info || !info->HasImage() || !info->Image().IsAllocated())
         return;
-    info->m_UndoBitmap = info->m_Bitmap;
+    info->m_UndoBitmap = info->Image();
     info->m_UndoImagePos = info->m_ImagePos;
 }
 
@@ -131,7 +152,7 @@ void CKestraneDoc::UndoPage(int page)
     PAGEINFO* info = GetPageInfo(page);
     if (!info || !info->m_UndoBitmap.IsAllocated())
         return;
-    info->m_Bitmap = std::move(info->m_UndoBitmap);
+    info->Image() = std::move(info->m_UndoBitmap);
     info->m_UndoBitmap.Free();
     info->m_ImagePos = info->m_UndoImagePos;
     info->CacheImage();
@@ -150,15 +171,18 @@ bool CKestraneDoc::IsPageUndo(int page) const
 template <typename Change> bool CKestraneDoc::ChangePageImage(int page, unsigned failureText, Change change)
 {
     PAGEINFO* info = GetPageInfo(page);
-    if (!info || !info->m_Bitmap.IsAllocated())
+    if (!info || !info->HasImage())
+        return false;
+    LMyBitmap& image = info->Image();
+    if (!image.IsAllocated())
         return false;
     CImagingProgress progress;
     // The operations build their result apart, so the image as it stands is the undo image
     // of a change that completes; a failed or cancelled one keeps the previous undo level.
-    LMyBitmap before(info->m_Bitmap);
-    info->m_Bitmap.EnableStatusCallBack(true);
-    const int rc = change(info->m_Bitmap);
-    info->m_Bitmap.EnableStatusCallBack(false);
+    LMyBitmap before(image);
+    image.EnableStatusCallBack(true);
+    const int rc = change(image);
+    image.EnableStatusCallBack(false);
     if (rc != IMG_SUCCESS) {
         ReportImagingFailure(rc, failureText);
         return false;
@@ -343,18 +367,31 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
 
     // Every page is checked, and the whole file written apart, before anything replaces the
     // file: a failure half-way would otherwise leave the user's scan cut short.
-    LMyBitmapList list;
-    for (const PAGEINFO* page : std::as_const(m_Pages)) {
-        const int rc = list.InsertItem(page->m_Bitmap);
-        if (rc != IMG_SUCCESS) {
-            ReportImagingFailure(rc, 0);
-            return false;
-        }
-    }
     CImagingProgress progress;
-    list.EnableStatusCallBack(true);
-    const int rc = list.Save(QString::fromUtf8(target), format, quality);
-    list.EnableStatusCallBack(false);
+    int rc = IMG_SUCCESS;
+    if (format == IMG_FORMAT_TIFF || format == IMG_FORMAT_TIFF_PACKBITS) {
+        // Page after page, each decoded when its turn comes, so that a long document is
+        // written within the memory budget of its page images.
+        StatusReporter status([](int percent) { return LMyBitmap().StatusCallBack(percent); });
+        rc = imagefile::SaveTiffPages(QString::fromUtf8(target), format == IMG_FORMAT_TIFF_PACKBITS, int(m_Pages.size()),
+                                      [this](int i) -> const BitmapData* {
+                                          LMyBitmap& image = m_Pages[i]->Image();
+                                          return image.IsAllocated() ? &image.Data() : nullptr;
+                                      },
+                                      status);
+    } else {
+        LMyBitmapList list;
+        for (PAGEINFO* page : std::as_const(m_Pages)) {
+            rc = list.InsertItem(page->Image());
+            if (rc != IMG_SUCCESS) {
+                ReportImagingFailure(rc, 0);
+                return false;
+            }
+        }
+        list.EnableStatusCallBack(true);
+        rc = list.Save(QString::fromUtf8(target), format, quality);
+        list.EnableStatusCallBack(false);
+    }
     if (rc != IMG_SUCCESS) {
         ReportImagingFailure(rc, 0);
         return false;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CTranspBaseClass;
 class CTranspText;
@@ -269,6 +270,8 @@ private:
     void FinishLoad(const CDocFileReader::State& state);
     void CommitMerge(CKestraneDoc& staging, const CDocFileReader::State& state);
     PAGEINFO* NewPage();
+    // Every page of an image file, decoded and cached apart from the document; an IMG_ code.
+    int BuildPagesFromFile(const QString& path, std::vector<std::unique_ptr<PAGEINFO>>& out);
     // The page a loaded object goes to: during a merge onto the current page, the view's.
     PAGEINFO* PageForLoadedObject(CTranspBaseClass* object);
     // The frame every page-image operation shares: the page must have an image; `change`

@@ -22,10 +22,12 @@ namespace {
 constexpr qint64 kCountSize = 4;
 }
 
-PAGEINFO::PAGEINFO(CKestraneDoc* doc) : m_pDoc(doc) {}
+PAGEINFO::PAGEINFO(CKestraneDoc* doc) : m_pDoc(doc) { Register(); }
 
 PAGEINFO::~PAGEINFO()
 {
+    Unregister();
+    ForgetCache();
     DeleteCacheFile();
     RemoveAllObjects();
 }
@@ -185,6 +187,9 @@ bool PAGEINFO::CreateCacheFile(QFile& file, QIODevice::OpenMode mode)
 bool PAGEINFO::WriteCache(const std::function<void(CArchive&)>& write)
 {
     m_nCacheSize = 0;
+    // From now on the cache is the page's own file, whatever it referred to before.
+    m_CacheFile.reset();
+    m_nCacheOffset = 0;
     QFile file;
     if (!CreateCacheFile(file, QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
@@ -217,7 +222,9 @@ bool PAGEINFO::CacheImage(const void* png, qint64 n)
 
 bool PAGEINFO::CacheImage()
 {
-    if (!m_Bitmap.IsAllocated()) {
+    // Encoding needs the pixels before the old cache, which may be all that holds them, is
+    // overwritten.
+    if (!Image().IsAllocated()) {
         m_nCacheSize = 0;
         return false;
     }
@@ -226,50 +233,34 @@ bool PAGEINFO::CacheImage()
 
 void PAGEINFO::DeleteCacheFile()
 {
+    // Pixels that only the cache holds are decoded first, so that no image is lost with it.
+    if (m_bEvicted && !m_Bitmap.IsAllocated() && m_nCacheSize != 0)
+        Image();
+    ForgetCache();
     if (!m_strCacheName.isEmpty())
         QFile::remove(m_strCacheName);
     m_strCacheName.clear();
     m_nCacheSize = 0;
 }
 
-QByteArray PAGEINFO::ReadValidCache()
-{
-    QFile file;
-    if (!CreateCacheFile(file, QIODevice::ReadOnly)) {
-        m_nCacheSize = 0;
-        m_strCacheName.clear();
-        return {};
-    }
-    if (file.size() != m_nCacheSize)
-        return {};
-    QByteArray content = file.readAll();
-    // The file lies in a folder of this process alone, but it is still a file: its count
-    // must say what its length says before it stands for the image.
-    std::int32_t n = 0;
-    if (content.size() != m_nCacheSize || content.size() <= kCountSize)
-        return {};
-    std::memcpy(&n, content.constData(), sizeof n);
-    return n == content.size() - kCountSize ? content : QByteArray();
-}
-
 void PAGEINFO::SerializeBitmapPNG(CArchive& ar, bool recache)
 {
     if (ar.IsStoring()) {
-        if (HasCache()) {
-            const QByteArray cached = ReadValidCache();
-            if (!cached.isEmpty()) {
-                ar.Write(cached);
-                return;
-            }
-        }
-        if (!m_Bitmap.IsAllocated()) {
+        if (HasCache() && WriteCachedImage(ar))
+            return;
+        const bool hadImage = HasImage();
+        LMyBitmap& image = Image();
+        if (!image.IsAllocated()) {
+            // An image that can no longer be read must not be saved as a page without one.
+            if (hadImage)
+                throw CArchiveException(CArchiveException::genericException);
             ar << std::int32_t(0);
             return;
         }
         QByteArray png;
-        m_Bitmap.EnableStatusCallBack(true);
-        const int rc = m_Bitmap.SaveMemory(png, IMG_FORMAT_PNG, 0);
-        m_Bitmap.EnableStatusCallBack(false);
+        image.EnableStatusCallBack(true);
+        const int rc = image.SaveMemory(png, IMG_FORMAT_PNG, 0);
+        image.EnableStatusCallBack(false);
         if (rc != IMG_SUCCESS || png.isEmpty() || png.size() > std::numeric_limits<std::int32_t>::max() - kCountSize)
             throw CArchiveException(CArchiveException::genericException);
         ar << static_cast<std::int32_t>(png.size());
@@ -293,6 +284,7 @@ void PAGEINFO::SerializeBitmapPNG(CArchive& ar, bool recache)
         throw CArchiveException(CArchiveException::genericException);
     if (rc != IMG_SUCCESS)
         throw CArchiveException(CArchiveException::badSchema);
+    ForgetCache();
     m_Bitmap = std::move(decoded);
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (codec::IdentifyFormat(data, bytes.size()) == IMG_FORMAT_PNG)

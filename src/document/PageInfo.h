@@ -22,6 +22,50 @@
 
 class CArchive;
 class CKestraneDoc;
+class PAGEINFO;
+
+// Size, depth and resolution of a page image.
+struct BitmapInfo {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int xResolution = 0;
+    int yResolution = 0;
+};
+
+// A document file kept open for the page images it holds, so that their bytes stay readable
+// after the file is saved over (the save renames a new file over the name) and are read only
+// when needed. Reads are positioned and safe from any thread.
+class CPageBytesFile {
+public:
+    // Duplicates the descriptor of an open file; invalid when that fails.
+    explicit CPageBytesFile(int fd);
+    ~CPageBytesFile();
+    CPageBytesFile(const CPageBytesFile&) = delete;
+    CPageBytesFile& operator=(const CPageBytesFile&) = delete;
+    bool IsValid() const { return m_fd >= 0; }
+    // Whether the file still reaches that far.
+    bool Holds(qint64 offset, qint64 count) const;
+    // Exactly count bytes at offset into out; false when the file ends before.
+    bool ReadInto(qint64 offset, qint64 count, char* out) const;
+    // Exactly count bytes at offset, or an empty array when the file no longer holds them
+    // (it shrank since it was read).
+    QByteArray Read(qint64 offset, qint64 count) const;
+
+private:
+    int m_fd = -1;
+};
+
+// Pixel bytes that decoded page images may hold together before the least recently used pages
+// drop theirs; set from the program's settings, 1 GiB by default.
+inline constexpr qint64 kDefaultPageImageBudget = qint64(1) << 30;
+qint64 PageImageBudget();
+void SetPageImageBudget(qint64 bytes);
+// Drops the least recently used decoded page images (with a valid cache) until the decoded
+// ones fit the budget; `keep` keeps its pixels whatever the budget says.
+void KeepPageImageBudget(const PAGEINFO* keep = nullptr);
+// Pixel bytes all decoded page images hold now.
+qint64 DecodedPageImageBytes();
 class CTranspText;
 
 // A page's objects, owned, read like a list of pointers. New objects go to the tail; drawing
@@ -118,7 +162,24 @@ public:
     int FieldIndexAt(qsizetype position) const;
     static bool IsRecordObject(const CTranspBaseClass* object);
 
-    LMyBitmap m_Bitmap;
+    // ---- The page image. Its pixels are decoded on demand: under the memory budget for
+    // page images (PageImageBudget) a page that has a valid cache may drop them, and a page
+    // read from a document file is decoded from the bytes in that file. Every use of the
+    // pixels goes through Image(), which decodes them again when they were dropped.
+    LMyBitmap& Image();
+    // Whether the page has an image, decoded or not; decodes nothing.
+    bool HasImage() const { return m_Bitmap.IsAllocated() || m_bEvicted; }
+    bool IsImageDecoded() const { return m_Bitmap.IsAllocated(); }
+    // Size, depth and resolution of the image without decoding it; zeros without an image.
+    BitmapInfo ImageInfo() const;
+    // Drops the decoded pixels when the cache holds the image; false when it cannot.
+    bool EvictImage();
+    // The image, its position, its cache and its modified flag change places with another
+    // page's (a page read or built aside becoming the document's).
+    void SwapImage(PAGEINFO& other);
+    // Makes freshly decoded pixels the page image with their PNG as the cache.
+    bool AdoptImage(BitmapData&& pixels, const QByteArray& png);
+
     LMyBitmap m_UndoBitmap;
     CPoint m_ImagePos;       // text units
     CPoint m_UndoImagePos;
@@ -131,7 +192,7 @@ public:
     std::int32_t m_nCacheSize = 0;
     QString m_strCacheName;
 
-    bool IsImageModified() const { return m_bImageModified && m_Bitmap.IsAllocated(); }
+    bool IsImageModified() const { return m_bImageModified && HasImage(); }
     void SetImageModified(bool modified) { m_bImageModified = modified; }
 
     // Opens the cache file, making its name (an empty "QVI" file in the private temporary
@@ -143,7 +204,7 @@ public:
     // image or it cannot be written.
     bool CacheImage();
     void DeleteCacheFile();
-    bool HasCache() const { return m_Bitmap.IsAllocated() && m_nCacheSize != 0; }
+    bool HasCache() const { return HasImage() && m_nCacheSize != 0; }
 
     // The page image as int32 n and n bytes of PNG. Storing copies the cache when it is valid
     // and otherwise encodes (with recache also renewing a cache the page has); a page without
@@ -152,6 +213,18 @@ public:
     // throws CArchiveException and leaves the page image as it was.
     void SerializeBitmapPNG(CArchive& ar, bool recache);
     void SerializeBitmap(CArchive& ar) { SerializeBitmapPNG(ar, true); }
+    // Reads a page image of a document file as SerializeBitmap does, except that PNG bytes in a
+    // file are only checked and located there: DecodeReadImages decodes them afterwards, and
+    // the page's cache then refers to them where they lie instead of copying them.
+    // `file` is the document file shared by the pages of one reading, opened at the first.
+    void ReadBitmapPNG(CArchive& ar, std::shared_ptr<const CPageBytesFile>& file);
+    // Decodes the images ReadBitmapPNG located, on the page pool, in page order; the pages
+    // within the memory budget keep their pixels. Damaged images throw as SerializeBitmap
+    // does, and Esc throws after stopping the pool; either way no page takes an image.
+    static void DecodeReadImages(const std::vector<PAGEINFO*>& pages);
+    // Decodes the pages' images that are not decoded, together on the page pool (the page
+    // shown and its neighbours), then keeps the memory budget.
+    static void DecodeImages(const std::vector<PAGEINFO*>& pages);
 
     // Makes this new page of `doc` (at index `page`) a copy of a page of another open
     // document: image, erase list, objects under new unique names with their fields, and
@@ -161,6 +234,25 @@ public:
 private:
     void RemoveAt(qsizetype position, int field);
 
+    LMyBitmap m_Bitmap;
+    // The pixels were dropped (or not decoded yet); the cache holds the image.
+    bool m_bEvicted = false;
+    BitmapInfo m_EvictedInfo;
+    // A cache in a document file that is still open: the PNG's n bytes at this offset.
+    std::shared_ptr<const CPageBytesFile> m_CacheFile;
+    qint64 m_nCacheOffset = 0;
+    // When the page's pixels were last asked for, for the memory budget.
+    quint64 m_nLastUse = 0;
+    // Writes the cache as the stored image (int32 n and the PNG) when it still is what it
+    // says; false, with nothing written, when it is not.
+    bool WriteCachedImage(CArchive& ar) const;
+    void ForgetCache();
+    void Register();
+    void Unregister();
+    qint64 DecodedBytes() const;
+    friend void KeepPageImageBudget(const PAGEINFO* keep);
+    friend qint64 DecodedPageImageBytes();
+
     CTranspObjectList m_ObjectsList;
     // Not owning.
     QList<CTranspText*> m_FieldObjectsList;
@@ -168,6 +260,4 @@ private:
     // Replaces the cache's content by what `write` stores; the cache is valid only when all
     // of it was written.
     bool WriteCache(const std::function<void(CArchive&)>& write);
-    // The cache's content when it is exactly what the page's cache size says; empty otherwise.
-    QByteArray ReadValidCache();
 };

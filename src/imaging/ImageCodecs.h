@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace codec {
@@ -39,8 +41,33 @@ int EncodePcx(const BitmapData& bitmap, QByteArray& out);
 // Pages firstPage (0-based) onwards, count of them or all when count is -1. A read-only buffer
 // is mapped; any other device (a file) is read strip by strip, never copied whole.
 int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// Receives each page as soon as it is decoded (page 0-based, of pages); any answer other than
+// IMG_SUCCESS stops the reading with that code.
+using PageSink = std::function<int(int page, int pages, BitmapData&& bitmap)>;
+// Every page in order into sink, one at a time: the list limit of DecodeTiff is the
+// receiver's to keep.
+int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& sink);
 // The number of pages, or a negative IMG_ code.
 int CountTiffPages(QIODevice& device);
+// Pages written one at a time into a new TIFF on a device that can be read back (libtiff
+// reads its own directories while it links the next), so that no more than one page need be
+// in memory at once.
+class TiffPageWriter {
+public:
+    TiffPageWriter(QIODevice& device, bool packBits);
+    ~TiffPageWriter();
+    TiffPageWriter(const TiffPageWriter&) = delete;
+    TiffPageWriter& operator=(const TiffPageWriter&) = delete;
+    int Add(const BitmapData& page, StatusReporter& status);
+    // Flushes and closes the file; an IMG_ code.
+    int Finish();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_tif;
+    bool m_packBits;
+};
+
 // Writes pages into device (a buffer: the writer reads its own directories back); with append
 // the device already holds a TIFF and the pages go after its last one.
 int EncodeTiff(QIODevice& device, bool append, const std::vector<const BitmapData*>& pages, bool packBits,

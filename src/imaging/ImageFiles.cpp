@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace imagefile {
 namespace {
@@ -97,6 +101,25 @@ int LoadFile(const QString& path, int firstPage, int count, StatusReporter& stat
     return LoadPages(file, firstPage, count, status, out);
 }
 
+int LoadFileEach(const QString& path, StatusReporter& status, const codec::PageSink& sink)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return IMG_ERROR_FILE_NOT_FOUND;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IMG_ERROR_FILE_OPEN;
+    const QByteArray magic = file.peek(8);
+    if (codec::IdentifyFormat(reinterpret_cast<const uchar*>(magic.constData()), magic.size()) == IMG_FORMAT_TIFF)
+        return codec::DecodeTiffEach(file, status, sink);
+    std::vector<BitmapData> pages;
+    if (const int rc = LoadPages(file, 0, -1, status, pages); rc != IMG_SUCCESS)
+        return rc;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (const int rc = sink(int(i), int(pages.size()), std::move(pages[i])); rc != IMG_SUCCESS)
+            return rc;
+    return IMG_SUCCESS;
+}
+
 int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& status, QByteArray& out)
 {
     if (bitmap.IsNull())
@@ -175,6 +198,38 @@ int SaveFile(const QString& path, int format, int quality, const std::vector<con
     const int rc = codec::EncodeTiff(buffer, exists, pages, format == IMG_FORMAT_TIFF_PACKBITS, status);
     buffer.close();
     return rc == IMG_SUCCESS ? WriteFile(path, bytes) : rc;
+}
+
+int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
+                  StatusReporter& status)
+{
+    if (path.isEmpty() || count < 1)
+        return IMG_ERROR_INVALID_PARAMETER;
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return IMG_ERROR_FILE_OPEN;
+    {
+        codec::TiffPageWriter writer(file, packBits);
+        for (int i = 0; i < count; ++i) {
+            const BitmapData* pixels = page(i);
+            if (!pixels || pixels->IsNull())
+                return IMG_ERROR_NO_BITMAP;
+            StatusReporter part = status.Part(i, count);
+            if (const int rc = writer.Add(*pixels, part); rc != IMG_SUCCESS)
+                return rc;
+        }
+        if (const int rc = writer.Finish(); rc != IMG_SUCCESS)
+            return rc;
+    }
+    // As a saved file would have, not the temporary file's owner-only mode.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!file.flush() || ::fsync(file.handle()) != 0)
+        return IMG_ERROR_FILE_WRITE;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return IMG_ERROR_FILE_WRITE;
+    file.setAutoRemove(false);
+    return IMG_SUCCESS;
 }
 
 } // namespace imagefile

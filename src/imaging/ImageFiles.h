@@ -3,12 +3,14 @@
 #pragma once
 
 #include "imaging/BitmapData.h"
+#include "imaging/ImageCodecs.h"
 #include "imaging/StatusReporter.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace imagefile {
@@ -16,6 +18,9 @@ namespace imagefile {
 // Pages firstPage (0-based) onwards, count of them or all of them when count is -1.
 int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
 int LoadFile(const QString& path, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out);
+// Every page of the file, each handed to sink as soon as it is decoded, so that the caller can
+// work on one page while the next is read.
+int LoadFileEach(const QString& path, StatusReporter& status, const codec::PageSink& sink);
 
 // One page in a format of ImageFileFormat; quality is the JPEG factor.
 int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& status, QByteArray& out);
@@ -25,5 +30,11 @@ int Encode(const BitmapData& bitmap, int format, int quality, StatusReporter& st
 // than one page.
 int SaveFile(const QString& path, int format, int quality, const std::vector<const BitmapData*>& pages, int insertPage,
              StatusReporter& status);
+
+// A multi-page TIFF of count pages, page(i) asked for each in turn and let go before the
+// next, written beside path and renamed over it only when complete. page may answer null
+// (the page has no pixels): the writing then fails with IMG_ERROR_NO_BITMAP.
+int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
+                  StatusReporter& status);
 
 } // namespace imagefile

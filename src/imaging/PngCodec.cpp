@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <memory>
 
 namespace codec {
@@ -184,6 +186,19 @@ QList<QRgb> TableFor(spng_ctx* ctx, const spng_ihdr& ihdr, int bpp)
     return table;
 }
 
+int AppendToBytes(spng_ctx*, void* user, void* data, size_t length)
+{
+    auto* bytes = static_cast<QByteArray*>(user);
+    if (length > size_t(std::numeric_limits<qsizetype>::max() - bytes->size()))
+        return SPNG_EOVERFLOW;
+    try {
+        bytes->append(static_cast<const char*>(data), qsizetype(length));
+    } catch (const std::bad_alloc&) {
+        return SPNG_EMEM;
+    }
+    return 0;
+}
+
 } // namespace
 
 int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out)
@@ -293,7 +308,10 @@ int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out)
     SpngContext ctx(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
     if (!ctx)
         return IMG_ERROR_NO_MEMORY;
-    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Written straight into the result: a buffer of libspng's own would have to be copied
+    // out whole, holding a page's PNG twice at the end of every encoding.
+    QByteArray png;
+    spng_set_png_stream(ctx.get(), AppendToBytes, &png);
     const PngSettings settings = SettingsFor(image, bpp, ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE);
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, settings.level);
     spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, settings.strategy);
@@ -339,13 +357,7 @@ int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out)
     }
     if (rc != SPNG_EOI)
         return IMG_FAILURE;
-    int error = 0;
-    size_t length = 0;
-    void* png = spng_get_png_buffer(ctx.get(), &length, &error);
-    if (!png || error != 0)
-        return IMG_ERROR_NO_MEMORY;
-    out = QByteArray(static_cast<const char*>(png), qsizetype(length));
-    std::free(png);
+    out = std::move(png);
     return IMG_SUCCESS;
 }
 

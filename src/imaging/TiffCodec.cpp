@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -537,7 +538,11 @@ int CountTiffPages(QIODevice& device)
     return count == 0 ? IMG_ERROR_FILE_DAMAGED : count > tdir_t(kMaxPages) ? IMG_ERROR_UNSUPPORTED : int(count);
 }
 
-int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
+namespace {
+
+// Pages first to last - 1 in order into sink; budget bounds what they hold together.
+int ReadPages(QIODevice& device, int firstPage, int count, StatusReporter& status, qint64 budget,
+              const std::function<int(int page, int pages, BitmapData&& bitmap)>& sink)
 {
     const int pages = CountTiffPages(device);
     if (pages < 0)
@@ -548,8 +553,6 @@ int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& stat
     TiffHandle tif = Open(device, "r");
     if (!tif || !TIFFSetDirectory(tif.get(), tdir_t(firstPage)))
         return IMG_ERROR_FILE_DAMAGED;
-    qint64 budget = ImageListByteLimit();
-    std::vector<BitmapData> result;
     for (int page = firstPage; page < last; ++page) {
         if (page > firstPage && !TIFFReadDirectory(tif.get()))
             return IMG_ERROR_FILE_DAMAGED;
@@ -557,10 +560,59 @@ int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& stat
         BitmapData bitmap;
         if (const int rc = ReadPage(tif.get(), part, budget, bitmap); rc != IMG_SUCCESS)
             return rc;
-        result.push_back(std::move(bitmap));
+        if (const int rc = sink(page, last, std::move(bitmap)); rc != IMG_SUCCESS)
+            return rc;
     }
-    out = std::move(result);
     return IMG_SUCCESS;
+}
+
+} // namespace
+
+int DecodeTiff(QIODevice& device, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
+{
+    std::vector<BitmapData> result;
+    const int rc = ReadPages(device, firstPage, count, status, ImageListByteLimit(), [&](int, int, BitmapData&& bitmap) {
+        result.push_back(std::move(bitmap));
+        return int(IMG_SUCCESS);
+    });
+    if (rc == IMG_SUCCESS)
+        out = std::move(result);
+    return rc;
+}
+
+int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& sink)
+{
+    // The receiver decides what stays in memory, so only each page's own limit applies.
+    return ReadPages(device, 0, -1, status, std::numeric_limits<qint64>::max(), sink);
+}
+
+struct TiffPageWriter::Handle {
+    TiffHandle tif;
+};
+
+TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits)
+    : m_tif(std::make_unique<Handle>(Handle{Open(device, "wm")})), m_packBits(packBits)
+{
+}
+
+TiffPageWriter::~TiffPageWriter() = default;
+
+int TiffPageWriter::Add(const BitmapData& page, StatusReporter& status)
+{
+    if (!m_tif->tif)
+        return IMG_ERROR_FILE_WRITE;
+    if (page.IsNull())
+        return IMG_ERROR_NO_BITMAP;
+    return WritePage(m_tif->tif.get(), page, m_packBits, status);
+}
+
+int TiffPageWriter::Finish()
+{
+    if (!m_tif->tif)
+        return IMG_ERROR_FILE_WRITE;
+    const bool flushed = TIFFFlush(m_tif->tif.get()) != 0;
+    m_tif->tif.reset();
+    return flushed ? IMG_SUCCESS : IMG_ERROR_FILE_WRITE;
 }
 
 int EncodeTiff(QIODevice& device, bool append, const std::vector<const BitmapData*>& pages, bool packBits,

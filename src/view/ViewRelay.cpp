@@ -50,6 +50,8 @@ void CViewRelay::OnNewDocumentOpened(CDocument*) {}
 void CViewRelay::DocumentActivated(CDocument*) {}
 void CViewRelay::UpdateTools() {}
 void CViewRelay::AddObjectToCollection(CMemBlock) {}
+// Without a main window there is no one to hear it; the shell's relay sounds it.
+void CViewRelay::MessageBeep() {}
 
 CSize CViewRelay::GetPrinterResolution() { return CSize(96, 96); }
 CSize CViewRelay::GetPrinterPageSize() { return CSize(816, 1056); }

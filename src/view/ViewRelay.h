@@ -43,6 +43,8 @@ public:
     virtual void DocumentActivated(CDocument* doc);
     virtual void UpdateTools();
     virtual void AddObjectToCollection(CMemBlock block);
+    // The short warning sound of a refused click.
+    virtual void MessageBeep();
 
     // Application: the selected printer's metrics (printer pixels, millimetres).
     virtual CSize GetPrinterResolution();

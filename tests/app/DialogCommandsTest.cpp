@@ -99,7 +99,7 @@ TEST_F(DialogCommandsTest, TheMenusOfAnOpenDocumentOfferEveryDialogCommand)
             offered += menu->actions();
         }
     }
-    for (unsigned id : {ID_FILE_NEW, ID_FILE_NEW_MULTIPAGE, ID_MULTIPAGE_TOOLS_ADD, ID_OPTIONS, ID_DOC_PROPERTIES}) {
+    for (unsigned id : {ID_FILE_NEW, ID_FILE_NEW_MULTIPAGE, ID_MULTIPAGE_ADD, ID_OPTIONS, ID_DOC_PROPERTIES}) {
         QAction* action = Frame().Router().Find(id);
         ASSERT_NE(action, nullptr) << id;
         EXPECT_TRUE(offered.contains(action)) << id;
@@ -191,7 +191,7 @@ TEST_F(DialogCommandsTest, ChosenPagesMakeANewDocumentOrAreAppended)
         list->topLevelItem(0)->setSelected(true);
         Ok(d);
     });
-    EXPECT_TRUE(Frame().Router().Execute(ID_MULTIPAGE_TOOLS_ADD));
+    EXPECT_TRUE(Frame().Router().Execute(ID_MULTIPAGE_ADD));
     ASSERT_EQ(three->GetPageCount(), 5);
     EXPECT_EQ(three->GetPageSize(3), CPoint(11, 10));
     EXPECT_EQ(three->GetPageSize(4), CPoint(32, 10));
@@ -201,7 +201,7 @@ TEST_F(DialogCommandsTest, ChosenPagesMakeANewDocumentOrAreAppended)
 
     // OK with nothing chosen does nothing.
     Answer(QStringLiteral("NewDocMultipage"), [](QDialog& d) { Ok(d); });
-    EXPECT_TRUE(Frame().Router().Execute(ID_MULTIPAGE_TOOLS_ADD));
+    EXPECT_TRUE(Frame().Router().Execute(ID_MULTIPAGE_ADD));
     EXPECT_TRUE(Frame().Router().Execute(ID_FILE_NEW_MULTIPAGE));
     EXPECT_EQ(three->GetPageCount(), 5);
     EXPECT_EQ(Documents().size(), 4);

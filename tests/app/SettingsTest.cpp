@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "app/Profile.h"
 #include "app/SettingsRecords.h"
+#include "document/PageInfo.h"
 
 #include <QSettings>
 
@@ -164,3 +165,32 @@ TEST_F(FirstLaunchTest, OneResetsTheSettingsOnceAndOtherValuesChangeNothing)
         Stop();
     }
 }
+
+namespace {
+
+TEST(SettingsTest, ThePageImageBudgetComesFromTheSettingsInMegabytes)
+{
+    const QString value = QString::fromLatin1(kPageImageMemoryValue);
+    const struct {
+        const char* stored;  // nullptr: no value
+        qint64 budget;
+    } cases[] = {
+        {nullptr, kDefaultPageImageBudget},
+        {"16", qint64(16) << 20},
+        {"4096", qint64(4096) << 20},
+        {"0", kDefaultPageImageBudget},
+        {"-5", kDefaultPageImageBudget},
+        {"lots", kDefaultPageImageBudget},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        Profile::DeleteProfileSection(kSettings);
+        if (c.stored)
+            Profile::WriteString(kSettings, value, QString::fromLatin1(c.stored));
+        SetPageImageBudget(1);
+        CKestraneApp::ApplyPageImageBudget();
+        EXPECT_EQ(PageImageBudget(), c.budget);
+    }
+}
+
+} // namespace

@@ -33,8 +33,8 @@ TEST(BuildPages, OpenImageGivesEveryPageOfTheFile)
         // A resolution the file does not give is the screen's, and the page must be saved.
         EXPECT_EQ(page->IsImageModified(), p == 2);
     }
-    EXPECT_EQ(doc.GetPageInfo(2)->m_Bitmap.GetXResolution(), doc.GetScreenResolution().x);
-    EXPECT_EQ(doc.GetPageInfo(2)->m_Bitmap.GetYResolution(), doc.GetScreenResolution().y);
+    EXPECT_EQ(doc.GetPageInfo(2)->Image().GetXResolution(), doc.GetScreenResolution().x);
+    EXPECT_EQ(doc.GetPageInfo(2)->Image().GetYResolution(), doc.GetScreenResolution().y);
     EXPECT_EQ(doc.GetSourceImagePath(), path.toUtf8());
     EXPECT_FALSE(doc.IsModified());
 }
@@ -63,11 +63,11 @@ TEST(BuildPages, ReopeningAShorterFileKeepsTheFurtherPages)
     for (int i = 0; i < 3; ++i)
         list.InsertItem(PatternBitmap(10, 10, 100, i));
     doc.CreateFromBitmapList(&list);
-    const LMyBitmap third = doc.GetPageInfo(2)->m_Bitmap;
+    const LMyBitmap third = doc.GetPageInfo(2)->Image();
     ASSERT_TRUE(doc.OpenImage(path.toUtf8()));
     EXPECT_EQ(doc.GetPageCount(), 3);
     EXPECT_EQ(doc.GetPageSize(0), CPoint(30, 20));
-    EXPECT_TRUE(SameBitmap(doc.GetPageInfo(2)->m_Bitmap, third));
+    EXPECT_TRUE(SameBitmap(doc.GetPageInfo(2)->Image(), third));
 }
 
 TEST(BuildPages, BitmapsBecomePages)
@@ -96,7 +96,7 @@ TEST(BuildPages, BitmapsBecomePages)
     EXPECT_EQ(list.GetItemsCount(), 2);
 
     // A page without an image among others gets a white one of the size given.
-    doc.GetPageInfo(3)->m_Bitmap.Free();
+    doc.GetPageInfo(3)->Image().Free();
     ASSERT_TRUE(doc.InitAbsentBitmaps(&scan));
     EXPECT_TRUE(SameBitmap(*doc.GetCurrentBitmap(3), white));
     EXPECT_TRUE(doc.GetPageInfo(3)->IsImageModified());

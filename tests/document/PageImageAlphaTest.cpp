@@ -45,16 +45,16 @@ TEST(PageImageAlpha, CacheAndDocumentFileKeepIt)
     CArchive ar(&buffer, CArchive::load);
     PAGEINFO reread(nullptr);
     reread.SerializeBitmap(ar);
-    EXPECT_EQ(reread.m_Bitmap.GetBitsPerPixel(), 32);
-    EXPECT_TRUE(SameBitmap(reread.m_Bitmap, original));
-    EXPECT_EQ(qAlpha(reread.m_Bitmap.ToImage().pixel(0, 5)), 0);
-    EXPECT_EQ(qAlpha(reread.m_Bitmap.ToImage().pixel(63, 5)), 252);
+    EXPECT_EQ(reread.Image().GetBitsPerPixel(), 32);
+    EXPECT_TRUE(SameBitmap(reread.Image(), original));
+    EXPECT_EQ(qAlpha(reread.Image().ToImage().pixel(0, 5)), 0);
+    EXPECT_EQ(qAlpha(reread.Image().ToImage().pixel(63, 5)), 252);
 
     // Drawn over white, a clear pixel leaves the white and a half-clear one mixes.
     QImage canvas(64, 32, QImage::Format_RGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    painter.drawImage(0, 0, reread.m_Bitmap.ToImage());
+    painter.drawImage(0, 0, reread.Image().ToImage());
     painter.end();
     EXPECT_EQ(canvas.pixel(0, 5), qRgb(255, 255, 255));
     EXPECT_NEAR(qRed(canvas.pixel(32, 5)), (128 * 128 + 255 * 127) / 255, 2);

@@ -171,7 +171,7 @@ TEST(PageImages, CancelledOperationsChangeNothing)
         ASSERT_TRUE(d.doc.ReverseImage(0));
         d.doc.SetModifiedFlag(false);
         d.Page()->SetImageModified(false);
-        const LMyBitmap image = d.Page()->m_Bitmap;
+        const LMyBitmap image = d.Page()->Image();
         const LMyBitmap undo = d.Page()->m_UndoBitmap;
         const QByteArray cache = CacheContent(d.Page());
 
@@ -261,8 +261,8 @@ TEST(PageImages, ResolutionIsNeverZero)
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     copy.SerializeBitmap(ar);
-    EXPECT_EQ(copy.m_Bitmap.GetXResolution(), 300);
-    EXPECT_EQ(copy.m_Bitmap.GetYResolution(), 200);
+    EXPECT_EQ(copy.Image().GetXResolution(), 300);
+    EXPECT_EQ(copy.Image().GetYResolution(), 200);
 }
 
 TEST(PageCache, WrittenOnceAndCopiedOnEverySave)
@@ -316,7 +316,7 @@ TEST(PageCache, LoadingTakesPngBytesAsTheCache)
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     page.SerializeBitmap(ar);
-    EXPECT_TRUE(SameBitmap(page.m_Bitmap, d.original));
+    EXPECT_TRUE(SameBitmap(page.Image(), d.original));
     EXPECT_EQ(CacheContent(&page), stored);
     EXPECT_EQ(page.m_nCacheSize, stored.size());
 
@@ -331,7 +331,7 @@ TEST(PageCache, LoadingTakesPngBytesAsTheCache)
     bmpBuffer.open(QIODevice::ReadOnly);
     CArchive bmpAr(&bmpBuffer, CArchive::load);
     other.SerializeBitmap(bmpAr);
-    EXPECT_TRUE(SameBitmap(other.m_Bitmap, d.original));
+    EXPECT_TRUE(SameBitmap(other.Image(), d.original));
     EXPECT_FALSE(other.HasCache());
 }
 
@@ -359,7 +359,7 @@ TEST(PageCache, DamagedImagesFailTheLoad)
         CKestraneDoc doc;
         PAGEINFO* page = doc.GetPageInfo(0);
         const LMyBitmap before = PatternBitmap(5, 5, 100, 9);
-        page->m_Bitmap = before;
+        page->Image() = before;
         QByteArray bytes = c.bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -370,7 +370,7 @@ TEST(PageCache, DamagedImagesFailTheLoad)
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.cause(), c.cause);
         }
-        EXPECT_TRUE(SameBitmap(page->m_Bitmap, before));
+        EXPECT_TRUE(SameBitmap(page->Image(), before));
         EXPECT_FALSE(page->HasCache());
     }
 
@@ -381,7 +381,7 @@ TEST(PageCache, DamagedImagesFailTheLoad)
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     page.SerializeBitmap(ar);
-    EXPECT_FALSE(page.m_Bitmap.IsAllocated());
+    EXPECT_FALSE(page.Image().IsAllocated());
     EXPECT_EQ(StoredImage(&page), none);
 }
 
@@ -446,7 +446,7 @@ TEST(SaveImage, AFailureLeavesTheFileAndTheFlagsAsTheyWere)
         list.InsertItem(PatternBitmap(10, 10, 100));
         doc.CreateFromBitmapList(&list);
         if (c.pageWithoutImage)
-            doc.GetPageInfo(1)->m_Bitmap.Free();
+            doc.GetPageInfo(1)->Image().Free();
 
         EXPECT_FALSE(doc.SaveImage(path.toUtf8(), CString()));
         EXPECT_EQ(testenv::ReadFile(path), oldContent);
@@ -542,7 +542,7 @@ TEST(SaveImage, RevertReloadsTheFileWhenTheUserAgrees)
     const QString path = WriteTiff("scan.tif", {{40, 30, 100}});
     CKestraneDoc doc;
     ASSERT_TRUE(doc.OpenImage(path.toUtf8()));
-    const LMyBitmap loaded = doc.GetPageInfo(0)->m_Bitmap;
+    const LMyBitmap loaded = doc.GetPageInfo(0)->Image();
     ASSERT_TRUE(doc.FlipImage(0));
     RecordingView view(doc);
 

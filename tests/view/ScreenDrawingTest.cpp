@@ -278,8 +278,26 @@ TEST(ScreenDrawing, AChangedImageIsConvertedAgain)
 {
     ViewFixture f(CellImage(100, 100, QImage::Format_RGB888), 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(30, 40));
-    f.page->m_Bitmap.SetImage(CellImage(100, 100, QImage::Format_RGB888).mirrored(true, false), 300, 300);
+    f.page->Image().SetImage(CellImage(100, 100, QImage::Format_RGB888).mirrored(true, false), 300, 300);
     EXPECT_EQ(f.Render().pixel(30, 40), CellColor(69, 40));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScreenDrawing, APageWhosePixelsWereDroppedDrawsTheSame)
+{
+    ViewFixture f(CellImage(120, 90, QImage::Format_RGB888), 300);
+    ASSERT_TRUE(f.page->CacheImage());
+    const QImage before = f.Render();
+    SetPageImageBudget(1);
+    ASSERT_TRUE(f.page->EvictImage());
+    ASSERT_FALSE(f.page->IsImageDecoded());
+    // The view asks for the pixels when it paints; they come back from the page cache.
+    EXPECT_EQ(f.Render(), before);
+    EXPECT_TRUE(f.page->IsImageDecoded());
+    SetPageImageBudget(kDefaultPageImageBudget);
 }
 
 } // namespace

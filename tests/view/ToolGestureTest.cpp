@@ -3,6 +3,8 @@
 // tools asked for (and the blit of a scroll), not a fresh paint.
 #include "ViewTestSupport.h"
 
+#include "objects/TranspFreehand.h"
+
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -92,7 +94,10 @@ TEST_F(ToolGesture, RectangleBandRepaintsOnlyItsOutline)
     ExpectInverted(shot, {{259, 120}, {150, 209}});
     ExpectUnchanged(shot, {{249, 120}, {150, 199}});
     Release({260, 210});
-    EXPECT_EQ(Screen(), before);
+    // The band leaves nothing behind: the window shows what a fresh paint shows, the new
+    // rectangle included.
+    EXPECT_EQ(Screen(), f.Render());
+    EXPECT_EQ(f.page->Objects().size(), 1);
     EXPECT_FALSE(f.view->RectTool().IsDrawing());
 }
 
@@ -119,7 +124,8 @@ TEST_F(ToolGesture, EveryBandLeavesTheWindowAsItWas)
             EXPECT_NE(Screen(), before);
             f.view->CropTool().Kill();
         }
-        EXPECT_EQ(Screen(), before) << g.mode;
+        // Nothing of the band stays; the shapes it made are painted as any object is.
+        EXPECT_EQ(Screen(), f.Render()) << g.mode;
     }
 }
 
@@ -207,13 +213,17 @@ TEST_F(ToolGesture, PolygonClosesOnItsFirstVertex)
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, {120, 200});
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, {120, 200});
     EXPECT_FALSE(f.view->PolygonTool().IsStarted());
-    EXPECT_EQ(f.view->PolygonTool().GetPoints(),
-              (std::vector<CPoint>{{20, 20}, {200, 30}, {120, 200}, {20, 20}}));
-    // The fixed segments stay in the line colour (black, one pixel) until the points go.
+    // The closed outline became a freehand object (page pixels are client pixels here; a page
+    // pixel at 300 dpi is 333.3 text units, rounded).
+    ASSERT_EQ(f.page->Objects().size(), 1);
+    auto* stroke = dynamic_cast<CTranspFreehand*>(f.page->Objects().first());
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetPoints(), (std::vector<CPoint>{{6667, 6667}, {66667, 10000}, {40000, 66667}, {6667, 6667}}));
+    EXPECT_TRUE(f.view->PolygonTool().GetPoints().empty());
+    // The object is drawn in the line colour (black, one pixel) where the segments were.
     const QImage shot = Screen();
     EXPECT_EQ(shot.pixel(110, 25), qRgb(0, 0, 0));
-    f.view->PolygonTool().RemovePoints();
-    EXPECT_EQ(Screen(), before);
+    EXPECT_EQ(shot, f.Render());
 }
 
 TEST_F(ToolGesture, AScrollInTheMiddleOfAPolygonKeepsItsPlaceOnThePage)
@@ -225,13 +235,16 @@ TEST_F(ToolGesture, AScrollInTheMiddleOfAPolygonKeepsItsPlaceOnThePage)
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, {150, 100});
     QTest::mouseClick(Viewport(), Qt::LeftButton, {}, {150, 150});
     QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, {150, 150});
-    // Client points at the present scroll: the first vertex moved up with the page.
-    EXPECT_EQ(f.view->PolygonTool().GetPoints(),
-              (std::vector<CPoint>{{50, 60}, {150, 100}, {150, 150}, {50, 60}}));
+    // The first vertex keeps its page point (50, 100) although the page scrolled under it.
+    ASSERT_EQ(f.page->Objects().size(), 1);
+    auto* stroke = dynamic_cast<CTranspFreehand*>(f.page->Objects().first());
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetPoints(),
+              (std::vector<CPoint>{{16667, 33333}, {50000, 46667}, {50000, 63333}, {16667, 33333}}));
     const QImage scrolled = Screen();
-    EXPECT_EQ(scrolled.pixel(100, 60), qRgb(0, 0, 0)) << "the first segment moved with the page";
-    f.view->PolygonTool().RemovePoints();
-    EXPECT_EQ(Screen(), f.Render());
+    // Its first side runs from client (50, 60) to (150, 100) now.
+    EXPECT_EQ(scrolled.pixel(100, 80), qRgb(0, 0, 0)) << "the first side moved with the page";
+    EXPECT_EQ(scrolled, f.Render());
 }
 
 TEST_F(ToolGesture, ZoomRectangleAndZoomOut)
@@ -328,9 +341,13 @@ TEST_F(ToolGesture, TheCaretIsPaintedInverted)
 TEST_F(ToolGesture, ASingleClickMakesNoFreehandStroke)
 {
     f.relay.mode = MODE_FREEHAND;
-    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, {40, 40});
+    Press({40, 40});
     EXPECT_EQ(f.view->FreehandTool().GetPoints(), std::vector<CPoint>{CPoint(40, 40)});
     EXPECT_TRUE(f.view->FreehandTool().IsEmpty());
+    Release({40, 40});
+    EXPECT_TRUE(f.page->Objects().isEmpty());
+    EXPECT_TRUE(f.view->FreehandTool().GetPoints().empty());
+    EXPECT_FALSE(f.doc.IsModified());
     EXPECT_EQ(Screen(), before);
 }
 
@@ -350,9 +367,13 @@ TEST_F(ToolGesture, AFreehandMoveRepaintsOnlyItsNewPiece)
     EXPECT_FALSE(painted.contains(QPoint(60, 20))) << "the stroke drawn before stays as it is";
     const QImage shot = Screen();
     ExpectInverted(shot, {{60, 20}, {100, 60}});
-    Release({100, 100});
     EXPECT_EQ(f.view->FreehandTool().GetPoints(), (std::vector<CPoint>{{20, 20}, {100, 20}, {100, 100}}));
-    EXPECT_EQ(Screen(), before);
+    Release({100, 100});
+    ASSERT_EQ(f.page->Objects().size(), 1);
+    auto* stroke = dynamic_cast<CTranspFreehand*>(f.page->Objects().first());
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(stroke->GetPoints().size(), 3u);
+    EXPECT_EQ(Screen(), f.Render());
 }
 
 } // namespace

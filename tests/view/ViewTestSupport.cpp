@@ -48,7 +48,7 @@ ViewFixture::ViewFixture(const QImage& image, int dpi, CSize client)
     if (doc.GetPageCount() == 0)
         doc.AppendPage(new PAGEINFO(&doc));
     page = doc.GetPageInfo(0);
-    if (!image.isNull() && page->m_Bitmap.SetImage(image, dpi, dpi) != 1)
+    if (!image.isNull() && page->Image().SetImage(image, dpi, dpi) != 1)
         throw std::runtime_error("the page image was refused");
     view = std::make_unique<CKestraneView>();
     view->setFrameShape(QFrame::NoFrame);

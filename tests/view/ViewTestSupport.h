@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,8 +30,36 @@ public:
     CSize printerMM{216, 280}; // 2551 x 3307 at 300 dpi: covers the sheet
     std::vector<int> scaleList;
     int selection = -1;
+    // The current tool's attributes, and what the view showed in the bars.
+    TEXTSTYLE textStyle = DefaultTextStyle();
+    COLORREF lineColor = 0;
+    int lineWidth = 0;
+    int eraseSize = 32;
+    bool warnOutsidePrintable = false;
+    std::vector<TEXTSTYLE> stylesShown;
+    std::vector<COLORREF> colorsShown;
+    std::vector<int> widthsShown;
+    int beeps = 0;
+    // What a main frame does when its style changes: hands it back to the view.
+    std::function<void(const TEXTSTYLE*)> echoTextStyle;
+    std::vector<CMemBlock> collected;
 
     int* GetProgramModePtr() override { return &mode; }
+    TEXTSTYLE GetTextStyle() override { return textStyle; }
+    void SetTextStyle(const TEXTSTYLE* style) override
+    {
+        stylesShown.push_back(*style);
+        if (echoTextStyle)
+            echoTextStyle(style);
+    }
+    bool GetLineColor(COLORREF* color) override { *color = lineColor; return true; }
+    void SetLineColor(COLORREF color) override { colorsShown.push_back(color); }
+    bool GetLineWidth(int* width) override { *width = lineWidth; return true; }
+    void SetLineWidth(int width) override { widthsShown.push_back(width); }
+    int GetEraseSize() override { return eraseSize; }
+    bool GetWarnOutsidePrintable() override { return warnOutsidePrintable; }
+    void MessageBeep() override { ++beeps; }
+    void AddObjectToCollection(CMemBlock block) override { collected.push_back(std::move(block)); }
     bool GetSnapToGrid() override { return snap; }
     CSize GetGridStep() override { return grid; }
     CSize GetPrinterResolution() override { return printerResolution; }

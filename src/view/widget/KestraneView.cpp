@@ -4,6 +4,8 @@
 #include "foundation/ErrorLog.h"
 #include "imaging/LBitmapBase.h"
 #include "objects/TranspBaseClass.h"
+#include "objects/TranspImage.h"
+#include "objects/TranspText.h"
 #include "platform/CommandUpdate.h"
 #include "view/ViewRelay.h"
 
@@ -61,30 +63,6 @@ const TranspViewCallbacks kCallbacks = {
 
 QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
-unsigned MouseFlags(const QMouseEvent* e)
-{
-    unsigned flags = 0;
-    if (e->buttons() & Qt::LeftButton)
-        flags |= MK_LBUTTON;
-    if (e->buttons() & Qt::RightButton)
-        flags |= MK_RBUTTON;
-    if (e->buttons() & Qt::MiddleButton)
-        flags |= MK_MBUTTON;
-    if (e->modifiers() & Qt::ShiftModifier)
-        flags |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier)
-        flags |= MK_CONTROL;
-    if (e->modifiers() & Qt::AltModifier)
-        flags |= MK_ALT;
-    return flags;
-}
-
-CPoint EventPoint(const QMouseEvent* e)
-{
-    const QPoint p = e->position().toPoint();
-    return CPoint(p.x(), p.y());
-}
-
 } // namespace
 
 CKestraneView::CKestraneView(QWidget* parent)
@@ -94,6 +72,7 @@ CKestraneView::CKestraneView(QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    viewport()->setCursor(GetCurrentCursor());
     setFocusPolicy(Qt::StrongFocus);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { ApplyPageStep(Qt::Horizontal, action); });
@@ -121,7 +100,6 @@ bool CKestraneView::OnCreate(CKestraneDoc* doc)
     m_pages.SetDocument(doc);
     if (doc)
         doc->AddView(this);
-    m_pObjectsList = m_pages.Objects(m_nCurrentPage);
     // Dropped files and objects arrive through the drop handling of the clipboard work.
     setAcceptDrops(true);
     return true;
@@ -149,22 +127,32 @@ void CKestraneView::OnInitialUpdate()
     SetTranspView(this);
     UpdatePrinterSettings();
     ViewRelay().UpdatePagesBar(this, GetPageCount());
-    // The first field becomes active with the objects' activation, when that arrives.
     ViewRelay().OnNewDocumentOpened(GetDocument());
+    // A form opens ready for its first field.
+    if (CKestraneDoc* doc = GetDocument())
+        if (const QList<CTranspText*>* fields = doc->GetFieldObjectsList(m_nCurrentPage); fields && !fields->isEmpty())
+            ActivateObject(fields->first());
     FitImageToWindow();
     DEF_CATCH("CKestraneView::OnInitialUpdate")
 }
 
-void CKestraneView::OnUpdate(CDocumentListener*, const DocChange&) { UpdatePrinterSettings(); }
+void CKestraneView::OnUpdate(CDocumentListener*, const DocChange& change)
+{
+    if (change.kind == DocChangeKind::ProgramMode) {
+        ProgramModeChanged();
+        return;
+    }
+    UpdatePrinterSettings();
+}
 
 void CKestraneView::OnDocumentClosing(CDocument* doc)
 {
     if (doc && doc == GetDocument()) {
         doc->RemoveView(this);
         m_pages.SetDocument(nullptr);
-        m_pObjectsList = nullptr;
         m_pActiveObject = nullptr;
         m_pCapturedObject = nullptr;
+        AbandonPolygon();
     }
 }
 
@@ -235,10 +223,13 @@ void CKestraneView::SetActivePage(int index)
     DEF_TRY
     if (index < 0 || index >= GetPageCount())
         return;
-    // The active object is let go of with the objects' deactivation, when that arrives.
+    // The page's objects and gestures stay behind; an empty new text box goes away.
+    AbandonPolygon();
+    m_pCapturedObject = nullptr;
+    m_bGroupMove = false;
+    DeactivateObject(m_pActiveObject);
     m_pActiveObject = nullptr;
     m_nCurrentPage = index;
-    m_pObjectsList = m_pages.Objects(index);
     UpdatePrinterSettings();
     DEF_CATCH("CKestraneView::SetActivePage")
 }
@@ -362,6 +353,15 @@ bool CKestraneView::OnCmdMsg(unsigned id)
     switch (id) {
     case ID_TOOLBAR_FIT_TO_WINDOW: OnToolbarFitToWindow(); return true;
     case ID_TOOLBAR_FORMVIEW: OnToolbarFormview(); return true;
+    case ID_EDIT_CUT: OnEditCut(); return true;
+    case ID_EDIT_COPY: OnEditCopy(); return true;
+    case ID_EDIT_DELETE: OnEditDelete(); return true;
+    case ID_EDIT_UNDO: OnEditUndo(); return true;
+    case ID_EDIT_REDO: OnEditRedo(); return true;
+    case ID_EDIT_ADD_TO_COLLECTION: OnEditAddToCollection(); return true;
+    case ID_EDIT_ROTATE_IMAGE: OnEditRotateImage(); return true;
+    case ID_EDIT_ALIGN_TO_GRID: OnEditAlignToGrid(); return true;
+    case ID_TOOLBAR_SPELLING: OnToolbarSpelling(); return true;
     default: return false;
     }
 }
@@ -371,11 +371,18 @@ bool CKestraneView::OnUpdateCmdUI(CCmdUI& ui)
     switch (ui.m_nID) {
     case ID_TOOLBAR_FIT_TO_WINDOW: ui.Enable(true); return true;
     case ID_TOOLBAR_FORMVIEW: ui.Enable(true); OnUpdateToolbarFormview(&ui); return true;
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY: ui.Enable(IsCopyAvailable()); return true;
+    case ID_EDIT_DELETE:
+    case ID_EDIT_ALIGN_TO_GRID: ui.Enable(m_pActiveObject || GetSelObjectsCount() > 0); return true;
+    case ID_EDIT_UNDO: ui.Enable(m_pActiveObject && m_pActiveObject->IsUndo()); return true;
+    case ID_EDIT_REDO: ui.Enable(m_pActiveObject && m_pActiveObject->IsRedo()); return true;
+    case ID_EDIT_ADD_TO_COLLECTION: ui.Enable(m_pActiveObject != nullptr); return true;
+    case ID_EDIT_ROTATE_IMAGE: ui.Enable(dynamic_cast<CTranspImage*>(m_pActiveObject) != nullptr); return true;
+    case ID_TOOLBAR_SPELLING: ui.Enable(GetDocument() != nullptr); return true;
     default: return false;
     }
 }
-
-void CKestraneView::SetClassCursor(const QCursor& cursor) { viewport()->setCursor(cursor); }
 
 // ---------------------------------------------------------------------------------------
 // Scrolling
@@ -482,9 +489,7 @@ void CKestraneView::DrawScreen(CDC* dc, const CRect& paint)
     in.previousRestorePreview = &m_rcPrevRestorePreview;
     in.snapToGrid = ViewRelay().GetSnapToGrid();
     in.gridStep = ViewRelay().GetGridStep();
-    // Looked up again on every paint: a paint can come while the document rebuilds its pages
-    // (a progress display repaints), when a list remembered from the last page change is gone.
-    in.objects = m_pages.Objects(m_nCurrentPage);
+    in.objects = GetObjectsList();
     for (const auto& marker : m_RefPoints)
         if (!marker->IsMoving())
             in.markers.push_back(marker->GetPagePoint());
@@ -594,201 +599,4 @@ void CKestraneView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     Caret().Hide();
-}
-
-// ---------------------------------------------------------------------------------------
-// Mouse: the tools' gestures and the zoom. Objects, reference points, the base point and the
-// eraser come with the editing on the page.
-
-CDrawTool* CKestraneView::BandTool(int mode)
-{
-    switch (mode) {
-    case MODE_RECTANGLE:
-    case MODE_SELECT:
-        return &m_RectTool;
-    case MODE_CIRCLE:
-        return &m_CircleTool;
-    case MODE_ELLIPSE:
-        return &m_EllipseTool;
-    case MODE_LINE:
-        return &m_LineTool;
-    case MODE_FREEHAND:
-        return &m_FreehandTool;
-    default:
-        return nullptr;
-    }
-}
-
-void CKestraneView::OnLButtonDown(unsigned, CPoint point)
-{
-    DEF_TRY
-    CPoint v = point;
-    m_geometry.ClientToView(&v);
-    if (!m_geometry.SheetViewRect().PtInRect(v))
-        return;
-    SetCapture();
-    m_bLButtonDown = true;
-    // The point snapped to the page-pixel grid.
-    CPoint p = point;
-    ClientToPage(&p);
-    PageToClient(&p);
-    if (CDrawTool* band = BandTool(ProgramMode())) {
-        // One-pixel bands; the zoom rectangle below takes a wider pen.
-        m_RectTool.SetPenWidth(1);
-        band->MouseDown(this, &p);
-        return;
-    }
-    switch (ProgramMode()) {
-    case MODE_ZOOMIN:
-        m_RectTool.SetPenWidth(2);
-        m_RectTool.MouseDown(this, &p);
-        break;
-    case MODE_ZOOMOUT: {
-        CPoint page = point;
-        ClientToPage(&page);
-        DecViewScale(&page);
-        break;
-    }
-    case MODE_CROP:
-    case MODE_COLCORRECTIONA:
-    case MODE_COLCORRECTIONB:
-        m_CropTool.MouseDown(&p);
-        break;
-    case MODE_POLYGON: {
-        if (!m_PolygonTool.IsStarted()) {
-            COLORREF color = 0;
-            int width = 0;
-            if (!ViewRelay().GetLineColor(&color))
-                color = 0;
-            if (!ViewRelay().GetLineWidth(&width))
-                width = 0;
-            CPoint w(width, width);
-            UnitToPage(&w);
-            PageToView(&w);
-            m_PolygonTool.SetLine(w.x, color);
-        }
-        m_PolygonTool.MouseDown(this, &p);
-        break;
-    }
-    default:
-        break;
-    }
-    DEF_CATCH("CKestraneView::OnLButtonDown")
-}
-
-void CKestraneView::OnMouseMove(unsigned, CPoint point)
-{
-    DEF_TRY
-    CPoint p = point;
-    ClientToPage(&p);
-    PageToClient(&p);
-    if (CDrawTool* band = BandTool(ProgramMode())) {
-        band->MouseMove(&p);
-        return;
-    }
-    switch (ProgramMode()) {
-    case MODE_ZOOMIN:
-        if (m_bLButtonDown) {
-            CPoint q(p.x + 1, p.y + 1);
-            m_RectTool.MouseMove(&q);
-        }
-        break;
-    case MODE_CROP:
-    case MODE_COLCORRECTIONA:
-    case MODE_COLCORRECTIONB:
-        m_CropTool.MouseMove(&p);
-        break;
-    case MODE_POLYGON:
-        m_PolygonTool.MouseMove(&p);
-        break;
-    case MODE_BASEPOINT:
-    case MODE_RIGHTBASEPOINT:
-        m_CrossLineTool.MoveTo(&point);
-        break;
-    case MODE_ERASER:
-    case MODE_UNERASER:
-        m_ConstRectTool.MoveTo(&point);
-        break;
-    default:
-        break;
-    }
-    DEF_CATCH("CKestraneView::OnMouseMove")
-}
-
-void CKestraneView::OnLButtonUp(unsigned, CPoint point)
-{
-    DEF_TRY
-    if (!m_bLButtonDown)
-        return;
-    m_bLButtonDown = false;
-    CRect r;
-    // The band becomes an object or a selection with the editing on the page.
-    if (CDrawTool* band = BandTool(ProgramMode()); band && band->IsDrawing())
-        band->MouseUp(&r);
-    switch (ProgramMode()) {
-    case MODE_ZOOMIN: {
-        m_RectTool.MouseUp(&r);
-        r.NormalizeRect();
-        const int m = m_geometry.scale > 0 ? 2 * m_geometry.scale : 2;
-        if (r.Width() > m && r.Height() > m) {
-            ClientToPage(&r);
-            ZoomPageRect(r);
-        } else {
-            CPoint page = point;
-            ClientToPage(&page);
-            IncViewScale(&page);
-        }
-        break;
-    }
-    case MODE_CROP:
-    case MODE_COLCORRECTIONA:
-    case MODE_COLCORRECTIONB:
-        m_CropTool.MouseUp();
-        break;
-    default:
-        break;
-    }
-    // A polygon keeps the mouse from click to click until its double click.
-    if (!m_PolygonTool.IsStarted())
-        ReleaseCapture();
-    DEF_CATCH("CKestraneView::OnLButtonUp")
-}
-
-void CKestraneView::OnLButtonDblClk(unsigned, CPoint)
-{
-    DEF_TRY
-    if (ProgramMode() == MODE_POLYGON)
-        m_PolygonTool.MouseDblClick();
-    DEF_CATCH("CKestraneView::OnLButtonDblClk")
-}
-
-void CKestraneView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        OnLButtonDown(MouseFlags(event), EventPoint(event));
-    else if (event->button() == Qt::RightButton && ProgramMode() == MODE_ZOOMIN) {
-        CPoint v = EventPoint(event);
-        m_geometry.ClientToView(&v);
-        if (m_geometry.SheetViewRect().PtInRect(v)) {
-            CPoint page = EventPoint(event);
-            ClientToPage(&page);
-            DecViewScale(&page);
-        }
-    }
-}
-
-void CKestraneView::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(MouseFlags(event), EventPoint(event)); }
-
-void CKestraneView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        OnLButtonUp(MouseFlags(event), EventPoint(event));
-}
-
-void CKestraneView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    // The second press of a double click arrives as the double click alone, not as a press.
-    OnLButtonDblClk(MouseFlags(event), EventPoint(event));
 }

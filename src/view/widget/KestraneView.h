@@ -4,6 +4,7 @@
 #pragma once
 
 #include "document/PageInfo.h"
+#include "objects/TextStyle.h"
 #include "objects/ViewHost.h"
 #include "platform/CommandIds.h"
 #include "platform/DeviceContext.h"
@@ -17,10 +18,13 @@
 #include <QAbstractScrollArea>
 #include <QTimer>
 
+#include <functional>
+#include <map>
 #include <optional>
 
 class CKestraneDoc;
 class CTranspBaseClass;
+class CTranspImage;
 class LBitmapBase;
 
 // The program modes, as the main frame's tools set them.
@@ -76,8 +80,13 @@ public:
     // ---- Commands: the view is first in the command chain of its window.
     bool OnCmdMsg(unsigned id) override;
     bool OnUpdateCmdUI(CCmdUI& ui) override;
-    // The current mode's cursor; a temporary cursor of a gesture gives way to it again.
+    // The current mode's cursor, kept for every view (new views take it); a temporary cursor
+    // of a gesture gives way to it again.
     void SetClassCursor(const QCursor& cursor);
+    static void SetCurrentCursor(const QCursor& cursor);
+    static QCursor GetCurrentCursor();
+    // The cursor the window shows now.
+    QCursor GetShownCursor() const;
     CKestraneDoc* GetDocument() const { return m_pages.Document(); }
     const CMenu* GetContextMenu() const { return m_pContextMenu.IsLoaded() ? &m_pContextMenu : nullptr; }
     // The screen's dots per inch; taken from the window when not set.
@@ -121,6 +130,9 @@ public:
     void SetActivePage(int index);
     void SetTranspView(CKestraneView* view);
     CTranspBaseClass* GetActiveObject() const { return m_pActiveObject; }
+    CTranspBaseClass* GetCapturedObject() const { return m_pCapturedObject; }
+    // Asked of the document each time: a document filled anew replaces its pages.
+    const CTranspObjectList* GetObjectsList() const { return m_pages.Objects(m_nCurrentPage); }
 
     // ---- Zoom.
     ScaleList GetScaleList() const { return m_geometry.GetScaleList(); }
@@ -135,6 +147,8 @@ public:
     void OnToolbarFitToWindow() { FitPageToWindow(); }
     void OnSelchangeComboScale();
     void OnToolbarFormview();
+    // Checks the spelling of the current page's text boxes, field by field.
+    void OnToolbarSpelling();
     void OnUpdateToolbarFormview(CCmdUI* ui) const;
     bool IsFormView() const { return m_bFormView; }
     // The scroll bars' steps: a line, and the page step the bars' page actions move by.
@@ -160,6 +174,9 @@ public:
     CCropTool& CropTool() { return m_CropTool; }
     CCrossLineTool& CrossLineTool() { return m_CrossLineTool; }
     CConstRectTool& BrushTool() { return m_ConstRectTool; }
+    // The crop or colour-correction frame in the page image's pixels, for the commands that
+    // apply it (outside form view the frame's page pixels are screen pixels).
+    CRect GetCropRectImagePixels() const { return PageToImagePixels(m_CropTool.GetRect()); }
     // Owned by the view; at most two.
     std::vector<std::unique_ptr<CRefPointTool>>& RefPoints() { return m_RefPoints; }
     // The area under the restore brush that the next paint shows un-erased (page pixels).
@@ -183,11 +200,90 @@ public:
     void SetCapture() override { m_bCaptured = true; }
     void ReleaseCapture() override { m_bCaptured = false; }
 
-    // ---- Mouse, by program mode (client pixels, MK_ flags).
+    // ---- Objects on the page (client pixels). Each creation answers the new object or
+    // null; activate makes it the active object.
+    CTranspBaseClass* CreateTextBoxDefault(const char* text, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateTextBox(const char* text, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateTextBox(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateCheckMark(const CPoint* point, bool activate);
+    CTranspBaseClass* CreateCheckMark(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateRectangle(const CRect* rect, bool activate);
+    CTranspBaseClass* CreateEllipse(const CRect* rect, bool activate);
+    CTranspBaseClass* CreateRectangle2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateEllipse2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateCircle(const CPoint* centre, int radius, bool activate);
+    CTranspBaseClass* CreateCircle2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateLine(const CPoint* from, const CPoint* to, bool activate);
+    CTranspBaseClass* CreateLine2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateFreehand(bool activate);
+    CTranspBaseClass* CreatePolygon(bool activate);
+    CTranspBaseClass* CreateFreehand2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateImageObject(const char* path, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateImageObject2(const CMemBlock& block, const CPoint* point, bool activate);
+    CTranspBaseClass* CreateDibObject(const CMemBlock& dib, const CPoint* point, bool activate);
+
+    void ActivateObject(CTranspBaseClass* object);
+    // Null when an empty new text box was removed, else the object, without the focus.
+    CTranspBaseClass* DeactivateObject(CTranspBaseClass* object);
+    CTranspBaseClass* DeactivateActiveObject();
+    // The client rectangle to repaint; empty when nothing was deleted.
+    CRect DeleteObject1(qsizetype position);
+    CRect DeleteObject2(CTranspBaseClass* object);
+    void RemoveObjectAt(qsizetype position);
+    void DeleteActiveObject();
+    void DeleteSelectedObjects();
+    // Before the current page's objects go away: the active and captured objects, and any
+    // gesture or polygon, are let go of.
+    void ReleasePageObjects();
+
+    // Between the active object and the main frame's bars.
+    void SetToolbarsState(CTranspBaseClass* object);
+    void SetTextStyle(const TEXTSTYLE* style);
+    void SetLineColor(COLORREF color);
+    void SetLineWidth(int width);
+    static bool IsTextStyleRelayOn();
+
+    // Edit commands.
+    bool IsCopyAvailable();
+    // True when the object is on the clipboard.
+    bool OnEditCopy();
+    void OnEditCut();
+    void OnEditDelete();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditAddToCollection();
+    void OnEditRotateImage();
+    void OnEditAlignToGrid();
+    // The context menu's state at the moment it shows: each command's enabled flag.
+    std::map<unsigned, bool> ContextMenuStates();
+    void OnContextMenu(const QPoint& globalPos);
+
+    // ---- Selection, grid and reference points.
+    void DeselectObjects();
+    void SelectObjects(const CRect* rect);
+    int GetSelObjectsCount() const;
+    bool IsGroup() const { return GetSelObjectsCount() > 1; }
+    void MoveGroupBy(CPoint delta);
+    void SnapToGrid(CPoint* point);
+    void SnapObjectToGrid(CTranspBaseClass* object);
+    void SnapGroupToGrid();
+    CRefPointTool* GetRefPointFromPoint(int x, int y);
+    void RepaintRefPoint(CRefPointTool* point);
+    void DeleteRefPoints(bool repaint);
+
+    // ---- Mouse and keys, by program mode (client pixels, MK_ flags).
     void OnLButtonDown(unsigned flags, CPoint point);
     void OnMouseMove(unsigned flags, CPoint point);
     void OnLButtonUp(unsigned flags, CPoint point);
     void OnLButtonDblClk(unsigned flags, CPoint point);
+    void OnRButtonDown(unsigned flags, CPoint point);
+    void OnChar(unsigned ch, unsigned repeat);
+    void OnKeyDown(unsigned key, unsigned repeat);
+    // True when the cycle wrapped around or there was nothing to cycle.
+    bool ProcessTabKey();
+    CTranspBaseClass* PtInObject(const CPoint* point);
+    CTranspBaseClass* PtInObjectAlign(const CPoint* point);
+    void ProgramModeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -199,6 +295,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    // Tab cycles the fields instead of moving the focus.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // The bars' ranges and steps for the sheet at the present scale and client size.
@@ -212,12 +313,44 @@ private:
     OverlayFigures OverlayFiguresNow() const;
     // The parts of the overlay that sit on client pixels rather than on the page.
     QRegion ClientOverlayRegion() const;
-    // The rubber band of an object mode or the selection; null for the other modes.
-    CDrawTool* BandTool(int mode);
     int ProgramMode() const { return m_pProgramMode ? *m_pProgramMode : 0; }
+    void OnLButtonDownObject(unsigned flags, CPoint point);
+    void OnMouseMoveObject(unsigned flags, CPoint point);
+    void OnLButtonUpObject(unsigned flags, CPoint point);
+    void OnLButtonDownSelect(unsigned flags, CPoint point);
+    void OnMouseMoveSelect(unsigned flags, CPoint point);
+    void OnLButtonUpSelect(unsigned flags, CPoint point);
+    // The brush's square erased or restored, and repainted at once.
+    void EraseUnderBrush();
+    // A page rectangle or point in the page image's pixels (outside form view page pixels are
+    // screen pixels).
+    CRect PageToImagePixels(CRect page) const;
+    CPoint PageToImagePixels(CPoint page) const;
+    bool OnSheet(CPoint client) const;
+    void ClampToImage(CPoint* client) const;
+    // A temporary cursor of a gesture, and back to the mode's.
+    void ShowTemporaryCursor(const QCursor& cursor);
+    void RestoreClassCursor();
+    // Puts a finished object on the current page (steps common to every kind).
+    CTranspBaseClass* PlaceObject(std::unique_ptr<CTranspBaseClass> object, bool activate, bool textBox,
+                                  const TEXTSTYLE* style, bool updateBars);
+    // Makes the object and places it, inside the failure convention under that name; a null
+    // object from make (a refused block, an image that would not load) places nothing.
+    CTranspBaseClass* CreateWith(const char* name, const std::function<std::unique_ptr<CTranspBaseClass>()>& make,
+                                 bool activate, const TEXTSTYLE* style = nullptr, bool updateBars = false);
+    CTranspBaseClass* CreateFromBlock(const char* name, const CMemBlock& block, const CPoint* point, bool activate,
+                                      int kind);
+    CTranspBaseClass* CreateBox(const char* name, const CRect* rect, bool activate, bool ellipse);
+    CTranspBaseClass* CreateStroke(const char* name, std::vector<CPoint> points, bool activate);
+    CTranspBaseClass* CreatePicture(const char* name, const CPoint* point, bool activate,
+                                    const std::function<bool(CTranspImage&, CPoint)>& load);
+    PAGEINFO* CurrentPage() const;
+    COLORREF CurrentLineColor() const;
+    int CurrentLineWidth() const;
+    CPoint ClientToUnit(CPoint p) const;
+    void AbandonPolygon();
 
     int* m_pProgramMode;
-    const CTranspObjectList* m_pObjectsList = nullptr;
     int m_nCurrentPage = 0;
     CDrawRect m_RectTool;
     CDrawEllipse m_EllipseTool;
@@ -236,6 +369,8 @@ private:
     CRefPointTool* m_pDraggedRefPoint = nullptr;
     std::optional<CPoint> m_screenResolutionSet;
     CRect m_rcRestorePreview;
+    bool m_bGroupMove = false;
+    CPoint m_lastDragPoint;
     CRect m_rcPrevRestorePreview;
     bool m_bFormView = true;
 

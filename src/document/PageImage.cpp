@@ -1,0 +1,428 @@
+// The page image's pixels on demand: the memory budget that drops the least recently used
+// ones, decoding them again from the page cache, and the images of a document file decoded on
+// the page pool from the bytes where they lie in the file.
+#include "document/PageInfo.h"
+
+#include "foundation/ErrorLog.h"
+#include "imaging/ImageCodecs.h"
+#include "imaging/ImageLimits.h"
+#include "imaging/PagePool.h"
+#include "platform/Archive.h"
+#include "platform/ProcessState.h"
+
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kCountSize = 4;
+
+ProcessGlobal<qint64> g_budget(kDefaultPageImageBudget);
+// Every living page, for the budget; pages live on the user's thread only.
+ProcessGlobal<std::vector<PAGEINFO*>> g_pages(std::vector<PAGEINFO*>{});
+quint64 g_useTick = 0;
+
+qint64 PixelBytes(const QImage& image) { return image.isNull() ? 0 : qint64(image.sizeInBytes()); }
+
+// Where a page's cache lies, copied into a job so that the job touches no page.
+struct CacheSpot {
+    QString path;
+    std::shared_ptr<const CPageBytesFile> file;
+    qint64 offset = 0;
+    qint64 size = 0;  // with the count for a cache file, the PNG alone in a document file
+};
+
+// The PNG bytes of a cache, or nothing when the cache no longer holds what it says. Any thread.
+QByteArray ReadSpot(const CacheSpot& spot)
+{
+    if (spot.file)
+        return spot.file->Read(spot.offset, spot.size);
+    QFile file(spot.path);
+    if (spot.path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != spot.size || spot.size <= kCountSize)
+        return {};
+    QByteArray content = file.readAll();
+    std::int32_t n = 0;
+    if (content.size() != spot.size)
+        return {};
+    std::memcpy(&n, content.constData(), sizeof n);
+    if (n != content.size() - kCountSize)
+        return {};
+    return content.mid(kCountSize);
+}
+
+bool PngAt(const CPageBytesFile& file, qint64 offset)
+{
+    return file.Read(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
+}
+
+struct Decoded {
+    int rc = IMG_FAILURE;
+    BitmapData pixels;
+};
+
+// Decodes one cache's PNG on a worker; the cancel flag stops it within a few rows.
+Decoded DecodeSpot(const CacheSpot& spot, const std::atomic<bool>& cancelled)
+{
+    Decoded result;
+    const QByteArray png = ReadSpot(spot);
+    if (png.isEmpty()) {
+        result.rc = IMG_ERROR_FILE_READ;
+        return result;
+    }
+    StatusReporter status([&cancelled](int) { return cancelled ? int(IMG_ERROR_USER_ABORT) : int(IMG_SUCCESS); });
+    result.rc = codec::DecodePng(reinterpret_cast<const uchar*>(png.constData()), png.size(), status, result.pixels);
+    return result;
+}
+
+BitmapInfo InfoOf(const BitmapData& data)
+{
+    return {data.image.width(), data.image.height(), data.bitsPerPixel, data.xResolution, data.yResolution};
+}
+
+// The progress display's answer to a percent: false when the user asked to cancel.
+bool ShowPercent(int percent)
+{
+    LMyBitmap probe;
+    return probe.StatusCallBack(percent) != IMG_ERROR_USER_ABORT;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The document file kept open
+
+CPageBytesFile::CPageBytesFile(int fd) : m_fd(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) {}
+
+CPageBytesFile::~CPageBytesFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CPageBytesFile::Holds(qint64 offset, qint64 count) const
+{
+    struct stat info{};
+    return m_fd >= 0 && offset >= 0 && count > 0 && ::fstat(m_fd, &info) == 0 && offset <= info.st_size &&
+           count <= info.st_size - offset;
+}
+
+bool CPageBytesFile::ReadInto(qint64 offset, qint64 count, char* out) const
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
+
+QByteArray CPageBytesFile::Read(qint64 offset, qint64 count) const
+{
+    // A file that shrank under us would read short; a read past its end is refused before
+    // anything is allocated for it.
+    if (!Holds(offset, count))
+        return {};
+    QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+    return ReadInto(offset, count, bytes.data()) ? bytes : QByteArray();
+}
+
+// ---------------------------------------------------------------------------------------
+// The budget
+
+qint64 PageImageBudget() { return g_budget; }
+void SetPageImageBudget(qint64 bytes) { g_budget = std::max<qint64>(0, bytes); }
+
+qint64 DecodedPageImageBytes()
+{
+    qint64 total = 0;
+    for (const PAGEINFO* page : g_pages.get())
+        if (page->IsImageDecoded())
+            total += page->DecodedBytes();
+    return total;
+}
+
+void KeepPageImageBudget(const PAGEINFO* keep)
+{
+    qint64 total = DecodedPageImageBytes();
+    const qint64 budget = PageImageBudget();
+    if (total <= budget)
+        return;
+    std::vector<PAGEINFO*> candidates;
+    for (PAGEINFO* page : g_pages.get())
+        if (page != keep && page->IsImageDecoded() && page->HasCache())
+            candidates.push_back(page);
+    std::sort(candidates.begin(), candidates.end(),
+              [](const PAGEINFO* a, const PAGEINFO* b) { return a->m_nLastUse < b->m_nLastUse; });
+    for (PAGEINFO* page : candidates) {
+        if (total <= budget)
+            break;
+        const qint64 bytes = page->DecodedBytes();
+        if (page->EvictImage())
+            total -= bytes;
+    }
+}
+
+void PAGEINFO::Register() { g_pages.get().push_back(this); }
+
+void PAGEINFO::Unregister()
+{
+    auto& pages = g_pages.get();
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+}
+
+qint64 PAGEINFO::DecodedBytes() const { return PixelBytes(m_Bitmap.Image()); }
+
+// ---------------------------------------------------------------------------------------
+// The pixels on demand
+
+LMyBitmap& PAGEINFO::Image()
+{
+    m_nLastUse = ++g_useTick;
+    if (m_bEvicted && !m_Bitmap.IsAllocated())
+        DecodeImages({this});
+    // Pixels given to the page while it stood evicted (a change that completed meanwhile)
+    // are its image now.
+    if (m_Bitmap.IsAllocated())
+        m_bEvicted = false;
+    return m_Bitmap;
+}
+
+BitmapInfo PAGEINFO::ImageInfo() const
+{
+    if (!m_Bitmap.IsAllocated())
+        return m_bEvicted ? m_EvictedInfo : BitmapInfo{};
+    return {m_Bitmap.GetWidth(), m_Bitmap.GetHeight(), m_Bitmap.GetBitsPerPixel(), m_Bitmap.GetXResolution(),
+            m_Bitmap.GetYResolution()};
+}
+
+bool PAGEINFO::EvictImage()
+{
+    if (!m_Bitmap.IsAllocated() || !HasCache())
+        return false;
+    // Only a cache that is still there in full may stand for the pixels.
+    if (m_CacheFile) {
+        if (!PngAt(*m_CacheFile, m_nCacheOffset))
+            return false;
+    } else if (QFileInfo(m_strCacheName).size() != m_nCacheSize) {
+        return false;
+    }
+    m_EvictedInfo = ImageInfo();
+    m_Bitmap.Free();
+    m_bEvicted = true;
+    return true;
+}
+
+void PAGEINFO::SwapImage(PAGEINFO& other)
+{
+    std::swap(m_Bitmap, other.m_Bitmap);
+    std::swap(m_bEvicted, other.m_bEvicted);
+    std::swap(m_EvictedInfo, other.m_EvictedInfo);
+    std::swap(m_CacheFile, other.m_CacheFile);
+    std::swap(m_nCacheOffset, other.m_nCacheOffset);
+    std::swap(m_nCacheSize, other.m_nCacheSize);
+    std::swap(m_strCacheName, other.m_strCacheName);
+    std::swap(m_nLastUse, other.m_nLastUse);
+}
+
+bool PAGEINFO::AdoptImage(BitmapData&& pixels, const QByteArray& png)
+{
+    ForgetCache();
+    m_Bitmap = LMyBitmap(std::move(pixels));
+    m_nLastUse = ++g_useTick;
+    return CacheImage(png.constData(), png.size());
+}
+
+void PAGEINFO::ForgetCache()
+{
+    m_CacheFile.reset();
+    m_nCacheOffset = 0;
+    m_bEvicted = false;
+    m_EvictedInfo = {};
+}
+
+bool PAGEINFO::WriteCachedImage(CArchive& ar) const
+{
+    // Copied in pieces, so that saving holds no page's PNG whole. What the cache must be is
+    // checked before anything is written; a file that then fails half-way fails the save.
+    constexpr qint64 kPiece = qint64(1) << 20;
+    const qint64 n = qint64(m_nCacheSize) - kCountSize;
+    if (n <= 0)
+        return false;
+    QFile file;
+    if (m_CacheFile) {
+        if (!m_CacheFile->Holds(m_nCacheOffset, n) || !PngAt(*m_CacheFile, m_nCacheOffset))
+            return false;
+    } else {
+        file.setFileName(m_strCacheName);
+        std::int32_t count = 0;
+        if (m_strCacheName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != m_nCacheSize ||
+            file.read(reinterpret_cast<char*>(&count), sizeof count) != sizeof count || count != n)
+            return false;
+    }
+    ar << static_cast<std::int32_t>(n);
+    QByteArray piece(qsizetype(std::min(kPiece, n)), Qt::Uninitialized);
+    for (qint64 done = 0; done < n;) {
+        const qint64 length = std::min(kPiece, n - done);
+        const bool read = m_CacheFile ? m_CacheFile->ReadInto(m_nCacheOffset + done, length, piece.data())
+                                      : file.read(piece.data(), length) == length;
+        if (!read)
+            throw CArchiveException(CArchiveException::genericException);
+        ar.Write(piece.constData(), length);
+        done += length;
+    }
+    return true;
+}
+
+void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)
+{
+    std::vector<PAGEINFO*> wanted;
+    for (PAGEINFO* page : pages)
+        if (page && page->m_bEvicted && !page->m_Bitmap.IsAllocated() && page->m_nCacheSize > kCountSize)
+            wanted.push_back(page);
+    COrderedJobs<Decoded> jobs(CPagePool::Shared());
+    for (PAGEINFO* page : wanted) {
+        CacheSpot spot = page->m_CacheFile ? CacheSpot{{}, page->m_CacheFile, page->m_nCacheOffset, page->m_nCacheSize - kCountSize}
+                                           : CacheSpot{page->m_strCacheName, nullptr, 0, page->m_nCacheSize};
+        jobs.Post([spot](const std::atomic<bool>& cancelled) { return DecodeSpot(spot, cancelled); });
+    }
+    for (PAGEINFO* page : wanted) {
+        std::optional<Decoded> decoded = jobs.Next();
+        if (!decoded || decoded->rc != IMG_SUCCESS) {
+            // The page keeps standing for its image, so that a save cannot pass it off as a
+            // page without one; the save then fails on it.
+            WriteErrorLog("A page image could not be read back from its cache.");
+            continue;
+        }
+        page->m_Bitmap = LMyBitmap(std::move(decoded->pixels));
+        page->m_bEvicted = false;
+        page->m_nLastUse = std::max(page->m_nLastUse, g_useTick);
+    }
+    KeepPageImageBudget(pages.empty() ? nullptr : pages.front());
+}
+
+// ---------------------------------------------------------------------------------------
+// Images of a document file
+
+void PAGEINFO::ReadBitmapPNG(CArchive& ar, std::shared_ptr<const CPageBytesFile>& file)
+{
+    auto* device = qobject_cast<QFileDevice*>(ar.GetFile());
+    if (!device || device->handle() < 0 || ar.BytesRemaining() < kCountSize + 8) {
+        SerializeBitmapPNG(ar, true);
+        return;
+    }
+    const qint64 at = device->pos();
+    std::int32_t n = 0;
+    ar >> n;
+    const QByteArray head = device->peek(8);
+    if (n < 8 || n > ar.BytesRemaining() ||
+        codec::IdentifyFormat(reinterpret_cast<const uchar*>(head.constData()), head.size()) != IMG_FORMAT_PNG) {
+        // Anything else (no image, another format, a short file) takes the reading that
+        // decodes and checks it at once.
+        if (!device->seek(at))
+            throw CArchiveException(CArchiveException::badSchema);
+        SerializeBitmapPNG(ar, true);
+        return;
+    }
+    if (!file) {
+        auto opened = std::make_shared<const CPageBytesFile>(device->handle());
+        if (!opened->IsValid()) {
+            device->seek(at);
+            SerializeBitmapPNG(ar, true);
+            return;
+        }
+        file = std::move(opened);
+    }
+    if (!device->seek(at + kCountSize + n))
+        throw CArchiveException(CArchiveException::badSchema);
+    DeleteCacheFile();
+    m_Bitmap.Free();
+    m_bEvicted = true;
+    m_CacheFile = file;
+    m_nCacheOffset = at + kCountSize;
+    m_nCacheSize = std::int32_t(n + kCountSize);
+}
+
+void PAGEINFO::DecodeReadImages(const std::vector<PAGEINFO*>& pages)
+{
+    std::vector<PAGEINFO*> wanted;
+    for (PAGEINFO* page : pages)
+        if (page && page->m_bEvicted && page->m_CacheFile && !page->m_Bitmap.IsAllocated())
+            wanted.push_back(page);
+    if (wanted.empty())
+        return;
+    CPagePool& pool = CPagePool::Shared();
+    COrderedJobs<Decoded> jobs(pool);
+    // Decoded pages wait here until every page has decoded, so that a damaged page or Esc
+    // leaves no page with an image; beyond the budget only their size is kept.
+    std::vector<std::optional<BitmapData>> kept(wanted.size());
+    // A reading that ends here leaves the pages as a failed decoding always did: without an
+    // image.
+    auto forget = qScopeGuard([&wanted] {
+        for (PAGEINFO* page : wanted) {
+            page->ForgetCache();
+            page->m_nCacheSize = 0;
+        }
+    });
+    std::vector<BitmapInfo> infos(wanted.size());
+    qint64 held = DecodedPageImageBytes();
+    const int total = int(wanted.size());
+    size_t posted = 0;
+    int percent = -1;
+    const auto post = [&] {
+        const PAGEINFO* page = wanted[posted++];
+        CacheSpot spot{{}, page->m_CacheFile, page->m_nCacheOffset, page->m_nCacheSize - kCountSize};
+        jobs.Post([spot](const std::atomic<bool>& cancelled) { return DecodeSpot(spot, cancelled); });
+    };
+    // Twice the workers in flight keeps them busy without holding many pages' bytes at once.
+    while (posted < wanted.size() && int(posted) < 2 * pool.Threads())
+        post();
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        std::optional<Decoded> decoded = jobs.Next([&] { return ShowPercent(std::max(percent, 0)); });
+        if (jobs.Cancelled())
+            throw CArchiveException(CArchiveException::genericException);
+        if (!decoded || decoded->rc != IMG_SUCCESS) {
+            jobs.Cancel();
+            throw CArchiveException(decoded && decoded->rc == IMG_ERROR_USER_ABORT ? CArchiveException::genericException
+                                                                                    : CArchiveException::badSchema);
+        }
+        if (posted < wanted.size())
+            post();
+        infos[i] = InfoOf(decoded->pixels);
+        const qint64 bytes = PixelBytes(decoded->pixels.image);
+        if (held + bytes <= PageImageBudget()) {
+            held += bytes;
+            kept[i] = std::move(decoded->pixels);
+        }
+        percent = int(qint64(i + 1) * 100 / total);
+        if (!ShowPercent(percent)) {
+            jobs.Cancel();
+            throw CArchiveException(CArchiveException::genericException);
+        }
+    }
+    forget.dismiss();
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        PAGEINFO* page = wanted[i];
+        page->m_EvictedInfo = infos[i];
+        page->m_nLastUse = ++g_useTick;
+        if (kept[i]) {
+            page->m_Bitmap = LMyBitmap(std::move(*kept[i]));
+            page->m_bEvicted = false;
+        }
+    }
+}
