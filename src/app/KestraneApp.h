@@ -76,6 +76,7 @@ public:
     CPoint GetPrinterOffset() const { return CPoint(m_printerMetrics.offsetX, m_printerMetrics.offsetY); }
     CSize GetPrinterSizeMM() const { return CSize(m_printerMetrics.widthMM, m_printerMetrics.heightMM); }
     const PrinterChoice& GetPrinterChoice() const { return m_printerChoice; }
+    CPrinterProvider& Printers() { return m_printers; }
 
     // The user's templates folder, seeded with the templates installed beside the program.
     QString GetTemplateDir() const;

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/DesktopLauncher.h"
 #include "app/KestraneApp.h"
+#include "app/MultiTwain.h"
 #include "app/Profile.h"
 #include "app/ResourceUi.h"
 #include "app/StartBox.h"
@@ -12,6 +13,8 @@
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
 #include "foundation/Units.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/LMyBitmap.h"
 #include "platform/Cursors.h"
 #include "platform/LanguageResources.h"
 #include "platform/RecentFiles.h"
@@ -37,6 +40,7 @@
 #include <QToolButton>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -103,7 +107,7 @@ QString ShortName(const QString& path)
 }
 }
 
-CMainFrame::CMainFrame(CKestraneApp& app) : m_app(app)
+CMainFrame::CMainFrame(CKestraneApp& app) : m_app(app), m_twain(std::make_unique<LMultiTwain>(*this, app))
 {
     setObjectName(QStringLiteral("QuorvaneMainFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -173,6 +177,7 @@ bool CMainFrame::Create()
     qApp->installEventFilter(m_altFilter);
 
     // The start box waits for the event loop, so it comes after start-up has finished.
+    m_twain->SetWindow(this);
     m_startPending = true;
     QMetaObject::invokeMethod(this, &CMainFrame::OnStartApp, Qt::QueuedConnection);
     SetProgramMode(m_programMode, true);
@@ -614,6 +619,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             m_escPressed = true;
         return true;
+    case QEvent::Close:
+        // A close event left accepted would close the window all the same.
+        event->ignore();
+        return true;
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
@@ -622,7 +631,6 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
-    case QEvent::Close:
     case QEvent::DragEnter:
     case QEvent::Drop:
     case QEvent::ContextMenu:
@@ -656,10 +664,11 @@ void CMainFrame::WriteSettings()
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     DEF_TRY
-    if (ProgressVisible()) {
+    if (ProgressVisible() || m_acquiring) {
         event->ignore();
         return;
     }
+    m_twain->CloseSession();
     WriteSettings();
     if (!m_app.SaveAllModified()) {
         event->ignore();
@@ -670,6 +679,52 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     return;
     DEF_CATCH("CMainFrame::closeEvent")
     event->ignore();
+}
+
+// ---------------------------------------------------------------------------------------
+// Scanning
+
+void CMainFrame::OnFileSelectSource()
+{
+    DEF_TRY
+    if (m_acquiring)
+        return;
+    if (!m_twain->IsAvailable()) {
+        ErrorBox(IDS_NO_SCANNER);
+        return;
+    }
+    m_twain->Select();
+    DEF_CATCH("CMainFrame::OnFileSelectSource")
+}
+
+void CMainFrame::OnFileAcquire()
+{
+    DEF_TRY
+    if (m_acquiring)
+        return;
+    LMyBitmap bitmap;
+    m_twain->SetBitmap(&bitmap);
+    // Whatever ends the acquisition, the window must close again and Exit come back.
+    const auto restore = qScopeGuard([this] {
+        m_twain->SetBitmap(nullptr);
+        m_acquiring = false;
+        if (ProgressVisible())
+            HideProgress();
+        m_router.UpdateAll();
+    });
+    if (!m_twain->IsAvailable()) {
+        ErrorBox(IDS_NO_SCANNER);
+        return;
+    }
+    m_acquiring = true;
+    m_router.UpdateAll();
+    const int rc = m_twain->Acquire(LTWAIN_SHOW_USER_INTERFACE | LTWAIN_MODAL_USER_INTERFACE | LTWAIN_KEEP_OPEN);
+    // The progress display swallows input; the message below needs it.
+    if (ProgressVisible())
+        HideProgress();
+    if (rc != IMG_SUCCESS && rc != IMG_ERROR_USER_ABORT)
+        ErrorBox(IDS_IMAGE_OPERATION_FAILED);
+    DEF_CATCH("CMainFrame::OnFileAcquire")
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
@@ -858,6 +913,14 @@ bool CMainFrame::OnCmdMsg(unsigned id)
         close();
         return true;
     }
+    if (id == ID_FILE_SELECT_SOURCE) {
+        OnFileSelectSource();
+        return true;
+    }
+    if (id == ID_FILE_ACQUIRE) {
+        OnFileAcquire();
+        return true;
+    }
     if (id == ID_SNAP_TO_GRID) {
         OnSnapToGrid();
         return true;
@@ -904,7 +967,12 @@ bool CMainFrame::OnUpdateCmdUI(CCmdUI& ui)
 {
     const unsigned id = ui.m_nID;
     if (id == ID_APP_EXIT) {
-        ui.Enable(!ProgressVisible());
+        ui.Enable(!ProgressVisible() && !m_acquiring);
+        return true;
+    }
+    // Choosing another source would close the device the running acquisition reads from.
+    if (id == ID_FILE_ACQUIRE || id == ID_FILE_SELECT_SOURCE) {
+        ui.Enable(!m_acquiring);
         return true;
     }
     if (id == ID_SNAP_TO_GRID) {

@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class CChildFrame;
 class CDatabaseBar;
 class CDocument;
@@ -26,6 +28,7 @@ class CMainBar;
 class CMultipageToolBar;
 class CTemplatesBar;
 class CTextStyleBar;
+class LMultiTwain;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -104,6 +107,12 @@ public:
     void Begin(bool allowCancel) override;
     bool Percent(int percent) override;
     void End() override;
+
+    // ---- Scanning. While an acquisition runs the window refuses to close and Exit is off.
+    void OnFileSelectSource();
+    void OnFileAcquire();
+    bool IsAcquiring() const { return m_acquiring; }
+    LMultiTwain& Twain() { return *m_twain; }
 
     // ---- Settings written when the window closes.
     void WriteSettings();
@@ -195,4 +204,6 @@ private:
     int m_eraseSize = 32;
     bool m_startPending = false;
     bool m_startUpFinished = false;
+    std::unique_ptr<LMultiTwain> m_twain;
+    bool m_acquiring = false;
 };

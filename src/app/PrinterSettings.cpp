@@ -34,6 +34,7 @@ public:
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         return info.isNull() ? QString() : info.printerName();
     }
+    QStringList Queues() override { return QPrinterInfo::availablePrinterNames(); }
     bool QueueExists(const QString& queue) override
     {
         return !queue.isEmpty() && QPrinterInfo::availablePrinterNames().contains(queue);

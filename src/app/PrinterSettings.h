@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,8 @@ public:
     // The system's default queue; "" when there is no printer.
     virtual QString DefaultQueue() = 0;
     virtual bool QueueExists(const QString& queue) = 0;
+    // Every queue, in the print system's order.
+    virtual QStringList Queues() { return {}; }
     // The metrics of the queue with the choice's page set-up; nothing when it gives none.
     virtual std::optional<PrinterMetrics> Metrics(const PrinterChoice& choice) = 0;
     // The page set-up dialog; false on Cancel.

@@ -7,6 +7,9 @@
 #include "app/Profile.h"
 #include "app/SettingsRecords.h"
 #include "dialogs/DocGenPropPage.h"
+#include "dialogs/MyMapi.h"
+#include "dialogs/SendFaxDialog.h"
+#include "dialogs/SendMailDialog.h"
 #include "document/DocFileFormat.h"
 #include "foundation/ErrorLog.h"
 #include "dialogs/PrintDialogs.h"
@@ -182,6 +185,29 @@ bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
     Profile::WriteString(kSettings, kInitialDir, FolderOf(QString::fromUtf8(dialog.fileName)));
     return true;
 }
+
+int CAppDocumentShell::AskMailFormat(bool wholeDocument, bool pageOfMultipage)
+{
+    CSendMailDialog dialog(&m_frame);
+    dialog.SetWholeDocument(wholeDocument);
+    dialog.SetPageOfMultipage(!wholeDocument && pageOfMultipage);
+    return dialog.DoModal() == IDOK ? dialog.GetFormat() : -1;
+}
+
+bool CAppDocumentShell::AskFaxPrinter(QString& queue)
+{
+    const QString settings = QString::fromLatin1(Profile::kSettingsSection);
+    const QString value = QStringLiteral("FaxDriverName");
+    CSendFaxDialog dialog(m_app.Printers().Queues(), Profile::GetString(settings, value), &m_frame);
+    QString port;
+    if (dialog.DoModal() != IDOK || !dialog.GetSelectedPrinter(queue, port))
+        return false;
+    // So that the next fax offers it first.
+    Profile::WriteString(settings, value, queue);
+    return true;
+}
+
+void CAppDocumentShell::SendFilesByMail(const QStringList& paths) { ::SendFilesByMail(paths); }
 
 bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
 {

@@ -22,6 +22,9 @@ public:
     CString GetTemplateDir() override;
     bool EditDocProperties(const QString& title, DOCOPTIONS& options) override;
     void DocumentRemoved(CDocument* doc) override;
+    int AskMailFormat(bool wholeDocument, bool pageOfMultipage) override;
+    bool AskFaxPrinter(QString& queue) override;
+    void SendFilesByMail(const QStringList& paths) override;
 
     // Export and Save as PDF.
     bool HasView(CKestraneDoc* doc) override { return ViewOf(doc) != nullptr; }

@@ -122,6 +122,14 @@ public:
     virtual void RememberExportFolder(const CString& /*path*/) {}
     // The save dialog of Save as PDF; false for Cancel.
     virtual bool PromptSavePdfFile(SaveImageFileDialog& /*dialog*/) { return false; }
+
+    // Mail and fax. The attachment format (0 PDF to 7 metafile) chosen for the whole
+    // document, one page of several, or a one-page document; -1 cancelled.
+    virtual int AskMailFormat(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
+    // The fax queue chosen (kept for the next fax); false when cancelled or there is none.
+    virtual bool AskFaxPrinter(QString& /*queue*/) { return false; }
+    // Hands the files to the mail program; they must stay in place until the program exits.
+    virtual void SendFilesByMail(const QStringList& /*paths*/) {}
 };
 
 class CColorCorrection {

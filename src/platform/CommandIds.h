@@ -118,4 +118,8 @@ enum : unsigned {
     ID_EXAMPLES_1 = 33040,
     ID_EXAMPLES_5 = 33044,
     ID_TOOLS_NOTHING = 33046,
+
+    // Scanning.
+    ID_FILE_ACQUIRE = 32833,
+    ID_FILE_SELECT_SOURCE = 32834,
 };

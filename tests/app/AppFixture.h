@@ -26,8 +26,11 @@ public:
     std::map<QString, PrinterMetrics> queues;
     std::optional<PrinterChoice> setupAnswer;
     int metricsAsked = 0;
+    // The queues as the print system lists them, in its order.
+    QStringList listed;
 
     QString DefaultQueue() override { return defaultQueue; }
+    QStringList Queues() override { return listed; }
     bool QueueExists(const QString& queue) override { return queues.count(queue) > 0; }
     std::optional<PrinterMetrics> Metrics(const PrinterChoice& choice) override;
     bool PageSetup(PrinterChoice& choice) override;
