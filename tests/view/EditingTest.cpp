@@ -54,6 +54,20 @@ protected:
     void Move(QPoint p) { QTest::mouseMove(Viewport(), p); }
     void Release(QPoint p, Qt::KeyboardModifiers m = {}) { QTest::mouseRelease(Viewport(), Qt::LeftButton, m, p); }
     void Click(QPoint p, Qt::KeyboardModifiers m = {}) { QTest::mouseClick(Viewport(), Qt::LeftButton, m, p); }
+    // Outside form view at scale 1, the brush of `mode` brought to (100, 100) and clicked there;
+    // the screen as it was before.
+    QImage ClickBrushOutsideFormView(int mode)
+    {
+        f.view->OnToolbarFormview();
+        f.view->SetViewScale(1);
+        f.ScrollTo(CPoint(0, 0));
+        const QImage before = Screen();
+        f.relay.mode = mode;
+        Move({90, 100});
+        Move({100, 100});
+        Click({100, 100});
+        return before;
+    }
     void Drag(QPoint from, QPoint to)
     {
         Press(from);
@@ -330,14 +344,7 @@ TEST_F(Editing, EraserDragErasesTheBrushSquaresAndPaintsThemAtOnce)
 
 TEST_F(Editing, OutsideFormViewTheEraserWorksInImagePixels)
 {
-    f.view->OnToolbarFormview();
-    f.view->SetViewScale(1);
-    f.ScrollTo(CPoint(0, 0));
-    const QImage before = Screen();
-    f.relay.mode = MODE_ERASER;
-    Move({90, 90});
-    Move({100, 100});
-    Click({100, 100});
+    const QImage before = ClickBrushOutsideFormView(MODE_ERASER);
     ASSERT_EQ(f.page->m_EraseList.GetCount(), 1);
     // Screen pixels 84 to 116 are image pixels 262.5 to 362.5 at 300 dpi over 96.
     EXPECT_EQ(f.page->m_EraseList.Entries().front().rect, CRect(262, 262, 362, 362));
@@ -361,6 +368,24 @@ TEST_F(Editing, OutsideFormViewTheRestorePreviewCoversTheBrush)
     for (QPoint inside : {QPoint(100, 100), QPoint(86, 86), QPoint(114, 114)})
         EXPECT_NE(shot.pixel(inside), erased.pixel(inside)) << inside.x() << "," << inside.y();
     for (QPoint outside : {QPoint(80, 100), QPoint(100, 120), QPoint(30, 30)})
+        EXPECT_EQ(shot.pixel(outside), erased.pixel(outside)) << outside.x() << "," << outside.y();
+}
+
+TEST_F(Editing, OutsideFormViewTheRestoreBrushRestoresImagePixels)
+{
+    f.page->m_EraseList = EraseListOf({{CRect(0, 0, 1200, 1200), 0}});
+    const QImage erased = ClickBrushOutsideFormView(MODE_UNERASER);
+    ASSERT_EQ(f.page->m_EraseList.GetCount(), 2);
+    // Screen pixels 84 to 116 are image pixels 262.5 to 362.5 at 300 dpi over 96.
+    EXPECT_EQ(f.page->m_EraseList.Entries().back().rect, CRect(262, 262, 362, 362));
+    EXPECT_EQ(f.page->m_EraseList.Entries().back().flag, 1);
+    // Once the brush has gone, the restored square shows the image and the rest stays erased.
+    f.relay.mode = MODE_SELECT;
+    f.view->viewport()->update();
+    const QImage shot = Screen();
+    for (QPoint inside : {QPoint(100, 100), QPoint(88, 88), QPoint(112, 112)})
+        EXPECT_NE(shot.pixel(inside), erased.pixel(inside)) << inside.x() << "," << inside.y();
+    for (QPoint outside : {QPoint(78, 100), QPoint(100, 122), QPoint(30, 30)})
         EXPECT_EQ(shot.pixel(outside), erased.pixel(outside)) << outside.x() << "," << outside.y();
 }
 
