@@ -172,7 +172,9 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
 
     m_docTemplate = std::make_unique<CAppDocTemplate>(*this);
     StartErrorLog();
+#ifndef VESKTAL_WITHOUT_PDF_COMPONENT
     RegisterPdfWriterComponent();
+#endif
 
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_documentShell = std::make_unique<CAppDocumentShell>(*this, *m_mainFrame);
