@@ -147,17 +147,23 @@ bool CFieldCycle::ProcessTabKey()
 
 CTranspText* CFieldCycle::GetActiveText() { return dynamic_cast<CTranspText*>(*m_active); }
 
+// The component, created inside the caller's COM scope; false when either failed, said so.
+static bool OpenSpeller(const ComScope& com, ComPtr<ISpellComponent>* speller)
+{
+    if (FAILED(com.Result())) {
+        ErrorBox(QStringLiteral("CoInitialize Failed: "));
+        return false;
+    }
+    return CreateSpeller(speller);
+}
+
 void RunSpellingCommand(CSpellingFields& fields)
 {
     DEF_TRY
     // Released before the scope ends, so COM is uninitialised last on every path.
     const ComScope com;
-    if (FAILED(com.Result())) {
-        ErrorBox(QStringLiteral("CoInitialize Failed: "));
-        return;
-    }
     ComPtr<ISpellComponent> speller;
-    if (!CreateSpeller(&speller))
+    if (!OpenSpeller(com, &speller))
         return;
     bool cancelled = false;
     try {
@@ -190,12 +196,8 @@ void RunSpellingLanguageCommand()
 {
     DEF_TRY
     const ComScope com;
-    if (FAILED(com.Result())) {
-        ErrorBox(QStringLiteral("CoInitialize Failed: "));
-        return;
-    }
     ComPtr<ISpellComponent> speller;
-    if (!CreateSpeller(&speller))
+    if (!OpenSpeller(com, &speller))
         return;
     ComCheck(speller->SelectLanguage());
     DEF_CATCH("CMainFrame::OnSpellingSelectLanguage")

@@ -83,6 +83,15 @@ void AppTest::StoreOptions(const std::function<void(OptionsBlock&)>& change)
     ASSERT_TRUE(WriteSettingsRecord(kOptionsValue, options));
 }
 
+void AppTest::StartWithoutTemplateOrStartBox()
+{
+    StoreOptions([](OptionsBlock& o) {
+        o.Set(OptionsBlock::OpenTemplateAtStart, 0);
+        o.Set(OptionsBlock::ShowStartBox, 0);
+    });
+    Start();
+}
+
 QString AppTest::MakeImage(const QString& name, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -43,6 +43,9 @@ protected:
 
     // Starts the application with these arguments; asserts the start-up's answer.
     CKestraneApp& Start(const QStringList& arguments = {}, bool expectStarted = true);
+    // Starts with neither the start template nor the start box, so a test sees only its own
+    // documents and windows.
+    void StartWithoutTemplateOrStartBox();
     // Ends the run as the program does after its event loop.
     void Stop();
     CMainFrame& Frame() { return *app->MainFrame(); }

@@ -51,11 +51,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        StoreOptions([](OptionsBlock& o) {
-            o.Set(OptionsBlock::OpenTemplateAtStart, 0);
-            o.Set(OptionsBlock::ShowStartBox, 0);
-        });
-        Start();
+        StartWithoutTemplateOrStartBox();
     }
 
     // The next dialog of that name is worked by `act`; its answer is what the window says.

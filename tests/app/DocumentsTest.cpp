@@ -28,11 +28,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        StoreOptions([](OptionsBlock& o) {
-            o.Set(OptionsBlock::OpenTemplateAtStart, 0);
-            o.Set(OptionsBlock::ShowStartBox, 0);
-        });
-        Start();
+        StartWithoutTemplateOrStartBox();
     }
     CKestraneDoc* Newest() const { return Documents().isEmpty() ? nullptr : Documents().last(); }
 };
