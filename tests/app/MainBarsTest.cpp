@@ -154,6 +154,15 @@ TEST_F(MainBarsInTheProgram, TheZoomBoxShowsTheActiveViewsScaleAndChangesIt)
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_NE(view->GetViewScale(), before);
     EXPECT_EQ(ViewRelay().GetViewScaleSelIndex(), 0);
+
+    // Another window shows its own view's zoom; coming back shows this one's again.
+    CKestraneDoc* first = Window()->Document();
+    Open(QStringLiteral("other.fdc"));
+    ASSERT_NE(Window()->Document(), first);
+    EXPECT_NE(box->currentIndex(), 0);
+    Frame().ActivateDocument(first);
+    ProcessEvents();
+    EXPECT_EQ(box->currentIndex(), 0);
 }
 
 TEST_F(MainBarsInTheProgram, TheDocumentsBarFollowsOpeningActivatingRenamingAndClosing)
@@ -224,12 +233,17 @@ TEST_F(MainBarsInTheProgram, TheRecordBoxShowsTheActiveDocumentsRecordOrNothing)
     ASSERT_NE(doc, nullptr);
     EXPECT_TRUE(RecordBox().isEnabled());
     EXPECT_EQ(RecordBox().text(), QString::number(doc->GetCurrentRecord()));
+    // A record command moves the document to another record: the box follows.
+    const int before = doc->GetCurrentRecord();
+    ASSERT_TRUE(Frame().Router().Execute(ID_DB_INSERT_DUPLICATE));
+    ProcessEvents();
+    EXPECT_NE(doc->GetCurrentRecord(), before);
+    EXPECT_EQ(RecordBox().text(), QString::number(doc->GetCurrentRecord()));
     Frame().SetRecNum(7);
     EXPECT_EQ(RecordBox().text(), QStringLiteral("7"));
 
     doc->OnCloseDocument();
     ProcessEvents();
-    Frame().UpdateTools();
     EXPECT_FALSE(RecordBox().isEnabled());
     EXPECT_TRUE(RecordBox().text().isEmpty());
 }
