@@ -99,6 +99,17 @@ private:
 bool IsMainBarMode(int mode) { return (mode >= 3 && mode <= 7) || mode == 15 || mode == 19 || mode == 20; }
 bool IsDrawingToolsMode(int mode) { return mode == 2 || (mode >= 8 && mode <= 14) || mode == 16 || mode == 17; }
 
+// A bar's binary record under "Settings", read only when it has exactly the bar's size.
+BarRecordStore SettingsRecordStore(const char* value)
+{
+    const QString section = QString::fromLatin1(Profile::kSettingsSection);
+    const QString name = QString::fromLatin1(value);
+    return {[section, name](void* buffer, std::size_t size) { return Profile::GetProfileData(section, name, buffer, size); },
+            [section, name](const void* data, std::size_t size) {
+                return Profile::WriteProfileData(section, name, data, size);
+            }};
+}
+
 // A recent file's menu text: the name alone when the path is long.
 QString ShortName(const QString& path)
 {
@@ -210,16 +221,7 @@ bool CMainFrame::CreateBars()
     m_mainBar = new CMainBar(this);
     m_multipageBar = new CMultipageToolBar(this);
     m_databaseBar = new CDatabaseBar(this);
-    const QString settings = QString::fromLatin1(Profile::kSettingsSection);
-    m_drawingToolsBar = new CDrawingToolsBar(
-        this, BarRecordStore{[settings](void* buffer, std::size_t size) {
-                                 return Profile::GetProfileData(settings, QString::fromLatin1(kDrawingToolsBarSettingsValue),
-                                                                buffer, size);
-                             },
-                             [settings](const void* data, std::size_t size) {
-                                 return Profile::WriteProfileData(
-                                     settings, QString::fromLatin1(kDrawingToolsBarSettingsValue), data, size);
-                             }});
+    m_drawingToolsBar = new CDrawingToolsBar(this, SettingsRecordStore(kDrawingToolsBarSettingsValue));
     m_textStyleBar = new CTextStyleBar(this);
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
         || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
