@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,34 +70,57 @@ TEST_F(DrawingToolsBarTest, TheRecordIsTwelveLittleEndianWordsAndOnlyThatLength)
         EXPECT_EQ(DrawingToolsBarSettings::FromBytes(wrong), defaults) << wrong.size();
 }
 
-TEST_F(DrawingToolsBarTest, WithoutARecordTheBarShowsBlackTheThinnestWidthAnd32x32)
+// What the three boxes give; nullopt for a box whose getter fails.
+struct Shown {
+    std::optional<COLORREF> color;
+    std::optional<int> width;
+    std::optional<int> eraseSize;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const CDrawingToolsBar& bar)
 {
-    auto bar = MakeBar();
-    COLORREF color = 1;
-    int width = 1, size = 0;
-    ASSERT_TRUE(bar->GetLineColor(&color));
-    ASSERT_TRUE(bar->GetLineWidth(&width));
-    ASSERT_TRUE(bar->GetEraseSize(&size));
-    EXPECT_EQ(color, 0u);
-    EXPECT_EQ(width, 0);
-    EXPECT_EQ(size, 32);
-    EXPECT_EQ(bar->ColorBox()->currentText(), QStringLiteral("Black"));
-    EXPECT_EQ(bar->EraseSizeBox()->currentText(), QStringLiteral("32x32"));
+    Shown shown;
+    COLORREF color = 0;
+    int width = 0, size = 0;
+    if (bar.GetLineColor(&color))
+        shown.color = color;
+    if (bar.GetLineWidth(&width))
+        shown.width = width;
+    if (bar.GetEraseSize(&size))
+        shown.eraseSize = size;
+    return shown;
 }
 
-TEST_F(DrawingToolsBarTest, TheStoredRowsComeBackAndGoBackExactly)
+TEST_F(DrawingToolsBarTest, TheBoxesShowTheStoredRowsOrTheDefaults)
+{
+    const Shown defaults{0u, 0, 32};
+    const struct {
+        const char* what;
+        QByteArray stored;
+        Shown shown;
+    } rows[] = {
+        {"no record", {}, defaults},
+        {"a record", Words(16, 3, 4), {kAutoColor, 3000, 8}},
+        {"a record too short", Words(9, 2, 1).left(8), defaults},
+        {"a record too long", Words(9, 2, 1) + '\0', defaults},
+        // A row outside a box leaves it without a selection; its getter then fails.
+        {"rows outside the boxes", Words(17, -1, 7), {std::nullopt, std::nullopt, std::nullopt}},
+        {"the last rows", Words(16, 4, 6), {kAutoColor, 4000, 32}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        store.stored = row.stored;
+        auto bar = MakeBar();
+        EXPECT_TRUE(ShownBy(*bar) == row.shown);
+    }
+}
+
+TEST_F(DrawingToolsBarTest, TheRowsGoBackWhenTheBarGoes)
 {
     store.stored = Words(16, 3, 4);
     {
         auto bar = MakeBar();
-        COLORREF color = 0;
-        int width = 0, size = 0;
-        ASSERT_TRUE(bar->GetLineColor(&color));
-        ASSERT_TRUE(bar->GetLineWidth(&width));
-        ASSERT_TRUE(bar->GetEraseSize(&size));
-        EXPECT_EQ(color, kAutoColor);
-        EXPECT_EQ(width, 3000);
-        EXPECT_EQ(size, 8);
         EXPECT_EQ(store.writes, 0) << "the record is written when the bar goes, not before";
         bar->ColorBox()->setCurrentIndex(9);
         bar->WidthBox()->setCurrentIndex(1);
@@ -104,33 +128,13 @@ TEST_F(DrawingToolsBarTest, TheStoredRowsComeBackAndGoBackExactly)
     }
     EXPECT_EQ(store.writes, 1);
     EXPECT_EQ(store.stored, Words(9, 1, 0));
-}
-
-TEST_F(DrawingToolsBarTest, ARecordOfTheWrongLengthGivesTheDefaults)
-{
-    store.stored = Words(9, 2, 1).left(8);
-    auto bar = MakeBar();
-    EXPECT_EQ(bar->Settings(), DrawingToolsBarSettings());
-    EXPECT_EQ(bar->ColorBox()->currentIndex(), 0);
-    EXPECT_EQ(bar->WidthBox()->currentIndex(), 0);
-    EXPECT_EQ(bar->EraseSizeBox()->currentIndex(), 6);
-}
-
-TEST_F(DrawingToolsBarTest, AStoredRowOutsideABoxLeavesItEmptyAndItsGetterFails)
-{
-    store.stored = Words(17, -1, 7);
     {
         auto bar = MakeBar();
-        COLORREF color = 5;
-        int width = 5, size = 5;
-        EXPECT_FALSE(bar->GetLineColor(&color));
-        EXPECT_FALSE(bar->GetLineWidth(&width));
-        EXPECT_FALSE(bar->GetEraseSize(&size));
-        EXPECT_EQ(color, 5u);
-        EXPECT_EQ(width, 5);
-        EXPECT_EQ(size, 5);
+        EXPECT_EQ(bar->ColorBox()->currentText(), QStringLiteral("Red"));
+        bar->ColorBox()->setCurrentIndex(-1);
+        bar->EraseSizeBox()->setCurrentIndex(-1);
     }
-    EXPECT_EQ(store.stored, Words(-1, -1, -1)) << "a box without a selection stores -1";
+    EXPECT_EQ(store.stored, Words(-1, 1, -1)) << "a box without a selection stores -1";
 }
 
 TEST_F(DrawingToolsBarTest, TheColourTableItsSwatchesAndTheLookUpByValue)
