@@ -7,6 +7,7 @@
 #include "document/KestraneDoc.h"
 #include "objects/TranspGraphClass.h"
 #include "objects/TranspText.h"
+#include "platform/LanguageResources.h"
 #include "view/ViewRelay.h"
 
 #include <QAction>
@@ -135,6 +136,52 @@ TEST_F(DrawingToolsBarTest, TheRowsGoBackWhenTheBarGoes)
         bar->EraseSizeBox()->setCurrentIndex(-1);
     }
     EXPECT_EQ(store.stored, Words(-1, 1, -1)) << "a box without a selection stores -1";
+}
+
+TEST_F(DrawingToolsBarTest, TheBoxesStandAtTheirPlacesAndTheButtonsKeepTheirImages)
+{
+    auto bar = MakeBar();
+    // The order of the bar: buttons by command id, boxes by control id, 0 for a separator.
+    QList<unsigned> order;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            order.append(0);
+        else if (QWidget* box = bar->widgetForAction(action); box && qobject_cast<QComboBox*>(box))
+            order.append(box->objectName().toUInt());
+        else
+            order.append(action->data().toUInt());
+    }
+    EXPECT_EQ(order, QList<unsigned>({32915, 32916, 32901, 32919, 32902, 32903, 32904, 32906, 0, 32907, 32908, 0, 32970,
+                                      32971, 32972}));
+    // A box takes no image of the strip: the buttons after the boxes show their own.
+    const QImage strip(LanguageResourcePath(QStringLiteral("toolbars/224.png")));
+    ASSERT_FALSE(strip.isNull());
+    const int side = strip.height();
+    const struct {
+        unsigned id;
+        int image;
+    } buttons[] = {{32906, 7}, {32970, 8}, {32971, 9}};
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.id);
+        QAction* action = bar->ButtonAction(button.id);
+        ASSERT_NE(action, nullptr);
+        // The strip's half-transparent pixels do not come back exactly from the icon, so
+        // compare by nearness: the button's own image of the strip is the nearest.
+        const QImage shown = action->icon().pixmap(side, side).toImage().convertToFormat(QImage::Format_RGB32);
+        int nearest = -1, least = side * side + 1;
+        for (int k = 0; k < strip.width() / side; ++k) {
+            const QImage image = strip.copy(k * side, 0, side, side).convertToFormat(QImage::Format_RGB32);
+            int differing = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    differing += shown.pixel(x, y) != image.pixel(x, y);
+            if (differing < least) {
+                least = differing;
+                nearest = k;
+            }
+        }
+        EXPECT_EQ(nearest, button.image);
+    }
 }
 
 TEST_F(DrawingToolsBarTest, TheColourTableItsSwatchesAndTheLookUpByValue)
