@@ -45,12 +45,6 @@ public:
     bool Create(const ActionForCommand& actionFor);
 };
 
-class CTextStyleBar final : public CCommandBar {
-public:
-    explicit CTextStyleBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-};
-
 class CDrawingToolsBar final : public CCommandBar {
 public:
     explicit CDrawingToolsBar(QWidget* parent);
