@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------
 // The stored record
@@ -197,7 +198,22 @@ CFontCombo::CFontCombo(QWidget* parent) : QComboBox(parent), m_icons(LoadFontIco
     setEditable(false);
     setItemDelegate(new FontRowDelegate(*this));
     setIconSize(QSize(kIconSide, kIconSide));
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { OnCloseUp(); });
+    // A choice in the open list arrives right after the list closed; arrow keys on the closed
+    // box choose too, but do not make a face recent.
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) {
+        if (std::exchange(m_closing, false))
+            OnCloseUp();
+    });
+}
+
+void CFontCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    m_closing = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (std::exchange(m_closing, false))
+            OnCloseUp();
+    }, Qt::QueuedConnection);
 }
 
 CFontCombo::~CFontCombo() { ClearFonts(); }

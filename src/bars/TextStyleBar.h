@@ -111,6 +111,9 @@ public:
     bool IsRecentRow(int row) const;
     const QImage& Icons() const { return m_icons; }
 
+    // The list closes on a choice or without one; either way the face shown becomes recent.
+    void hidePopup() override;
+
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -122,6 +125,8 @@ private:
 
     CTipWnd m_tip;
     QString m_savedText;
+    // The list has just closed and its close-up is still to be handled.
+    bool m_closing = false;
     QImage m_icons;  // 15-pixel icons: 0 device font, 1 outline font
     std::map<QString, CFontObj> m_fonts;
 };

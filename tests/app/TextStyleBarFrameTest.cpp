@@ -11,6 +11,7 @@
 #include "objects/TranspText.h"
 #include "view/widget/KestraneView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
@@ -45,13 +46,14 @@ protected:
         QTest::keyClicks(View(), text);
         return ActiveText();
     }
-    // As the user picks a row of a box on the bar.
+    // As the user picks a row from the open list of a box on the bar.
     static void Choose(QComboBox* box, const QString& row)
     {
         const int index = box->findText(row);
         ASSERT_GE(index, 0) << row.toStdString();
-        box->setCurrentIndex(index);
-        emit box->activated(index);
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(index, 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
     }
     static TextStyleBarSettings StoredRecord()
     {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -323,6 +324,39 @@ TEST_F(TextStyleBarTest, TheRecentSectionKeepsTheSixNewestFaces)
     bar->OnSelchangeComboFontCharSet();
     EXPECT_EQ(Rows(box), kLatinRows);
     EXPECT_EQ(fonts.asked.mid(fonts.asked.size() - 2), QList<int>({204, 0}));
+}
+
+TEST_F(TextStyleBarTest, OnlyAClosingListMakesAFaceRecent)
+{
+    auto bar = MakeBar();
+    bar->show();
+    CFontCombo& box = *bar->FaceBox();
+    QList<unsigned> told;
+    QObject::connect(bar.get(), &CTextStyleBar::ControlChanged, [&](unsigned id) { told.append(id); });
+    // Arrow keys on the closed box choose faces without making them recent.
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.currentText(), QStringLiteral("Theta"));
+    EXPECT_EQ(told, QList<unsigned>({CTextStyleBar::ID_FACE_BOX, CTextStyleBar::ID_FACE_BOX}));
+    EXPECT_FALSE(box.IsRecentRow(0));
+
+    // The list closing on a choice makes that face recent, once.
+    box.showPopup();
+    box.view()->setCurrentIndex(box.model()->index(box.findText(QStringLiteral("Gamma")), 0));
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows(box).mid(0, 2), QStringList({"Gamma", "Courier Device"}));
+    EXPECT_TRUE(box.IsRecentRow(0));
+    EXPECT_FALSE(box.IsRecentRow(1));
+    EXPECT_EQ(told.size(), 3);
+
+    // Closed without a choice, the face shown is the one made recent.
+    box.showPopup();
+    box.hidePopup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows(box).mid(0, 1), QStringList({"Gamma"}));
+    EXPECT_EQ(box.count(), kLatinRows.size() + 1);
 }
 
 TEST_F(TextStyleBarTest, TheCharsetChangeReachesTheFrameAfterTheRefill)
