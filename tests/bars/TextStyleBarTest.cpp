@@ -261,6 +261,47 @@ TEST_F(TextStyleBarTest, LogFontBothWaysWithTheBoldRule)
     EXPECT_EQ(bar->FaceBox()->currentText(), QStringLiteral("Beta"));
 }
 
+TEST_F(TextStyleBarTest, TheFaceBoxFindsFacesByNameAndCharset)
+{
+    auto bar = MakeBar({}, QStringLiteral("Beta"));
+    CFontCombo& box = *bar->FaceBox();
+    LOGFONT other;
+    other.SetFaceName("Alpha");
+    other.lfCharSet = 204;
+    box.SetCurrentLogFont(other);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Beta")) << "Alpha of another charset is not this box's";
+    other.lfCharSet = 0;
+    box.SetCurrentLogFont(other);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Alpha"));
+    other.SetFaceName("Nowhere");
+    box.SetCurrentLogFont(other);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Alpha"));
+}
+
+TEST(TextStyleBarLongNamesTest, AFamilyNameLongerThanAFaceNameIsCutOnACharacterBoundary)
+{
+    // 30 ASCII bytes and a two-byte character: the character does not fit the 31 bytes.
+    const QByteArray longName = QByteArray(30, 'L') + "\xc3\xa9 Sans";
+    FixedFontList fonts({{0, {{longName.constData(), FONT_TRUETYPE}, {"Able", FONT_TRUETYPE}}}}, {});
+    QObject owner;
+    CTextStyleBar bar(nullptr);
+    ASSERT_TRUE(bar.Create([&](unsigned id, const QString& tip) {
+        auto* action = new QAction(tip, &owner);
+        action->setData(id);
+        return action;
+    }));
+    const QString cut = QString(30, QLatin1Char('L'));
+    EXPECT_EQ(bar.FaceBox()->itemText(0), QStringLiteral("Able"));
+    EXPECT_EQ(bar.FaceBox()->itemText(1), cut);
+    LOGFONT font;
+    font.SetFaceName(longName);
+    bar.SetLogFont(font);
+    EXPECT_EQ(bar.FaceBox()->currentText(), cut);
+    LOGFONT out;
+    ASSERT_TRUE(bar.GetLogFont(&out));
+    EXPECT_EQ(out.FaceName(), cut.toUtf8());
+}
+
 TEST_F(TextStyleBarTest, ASizeOutsideTheTableSelectsNoRow)
 {
     auto bar = MakeBar();
