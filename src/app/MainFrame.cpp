@@ -11,6 +11,7 @@
 #include "bars/CommandBar.h"
 #include "bars/DrawingToolsBar.h"
 #include "bars/MainBars.h"
+#include "bars/TextStyleBar.h"
 #include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
@@ -222,9 +223,8 @@ bool CMainFrame::CreateBars()
     m_multipageBar = new CMultipageToolBar(this);
     m_databaseBar = new CDatabaseBar(this);
     m_drawingToolsBar = new CDrawingToolsBar(this, SettingsRecordStore(kDrawingToolsBarSettingsValue));
-    m_textStyleBar = new CTextStyleBar(this);
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
-        || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
+        || !m_drawingToolsBar->Create(actionFor) || !CreateTextStyleBar(actionFor))
         return false;
     AttachSpellingMenu();
     connect(m_drawingToolsBar, &CDrawingToolsBar::LineColorChosen, this, &CMainFrame::OnSelchangeLineColor);
@@ -260,6 +260,7 @@ bool CMainFrame::CreateBars()
     addToolBar(Qt::TopToolBarArea, m_databaseBar);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_textStyleBar);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_drawingToolsBar);
     addToolBar(Qt::TopToolBarArea, m_groupBar);
     addDockWidget(Qt::RightDockWidgetArea, m_collectionBar);
@@ -473,14 +474,6 @@ void CMainFrame::SetProgramMode(int mode, bool resetBars)
             kdoc->ProgramModeChanged();
 }
 
-void CMainFrame::SetTextStyle(const TEXTSTYLE* style)
-{
-    if (!style)
-        return;
-    m_textStyle = *style;
-    SetLineColor(style->color);
-}
-
 void CMainFrame::GetDefaultTextStyle(TEXTSTYLE* style)
 {
     if (style)
@@ -505,6 +498,8 @@ void CMainFrame::SetLineColor(COLORREF color)
 {
     if (m_drawingToolsBar)
         m_drawingToolsBar->SetLineColor(color);
+    if (m_textStyleBar)
+        m_textStyleBar->SetLineColor(color);
     m_textStyle.color = color;
 }
 
@@ -533,6 +528,8 @@ void CMainFrame::OnSelchangeLineColor()
     COLORREF color = 0;
     if (!GetLineColor(&color))
         return;
+    if (m_textStyleBar)
+        m_textStyleBar->SetLineColor(color);
     CChildFrame* frame = ActiveChildFrame();
     if (!frame)
         return;
@@ -750,6 +747,7 @@ void CMainFrame::WriteSettings()
         settings->setValue(kSettings + QLatin1Char('/') + QLatin1String(kBarStateValue), saveState(kBarStateVersion));
     }
     Profile::WriteInt(kSettings, QString::fromLatin1(kCharStepValue), m_textStyle.step);
+    WriteTextStyleBarSettings();
     WriteSettingsRecord(kOptionsValue, m_options);
     WriteSettingsRecord(kPdfOptionsValue, m_pdfOptions);
     WriteSettingsRecord(kPdfOptions2Value, m_pdfOptions2);
@@ -936,60 +934,6 @@ void CMainFrame::OnWindowCommand(unsigned id)
         m_mdi->cascadeSubWindows();
     else if (id == ID_WINDOW_TILE_HORZ)
         m_mdi->tileSubWindows();
-}
-
-namespace {
-// The text style bar's buttons and what each sets in the current style.
-struct StyleButton {
-    unsigned id;
-    void (*apply)(TEXTSTYLE& style, bool down);
-    bool (*isDown)(const TEXTSTYLE& style);
-};
-constexpr StyleButton kStyleButtons[] = {
-    {32858, [](TEXTSTYLE& s, bool down) { s.lf.lfWeight = down ? FW_BOLD : FW_NORMAL; },
-     [](const TEXTSTYLE& s) { return s.lf.lfWeight >= FW_SEMIBOLD; }},
-    {32859, [](TEXTSTYLE& s, bool down) { s.lf.lfItalic = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.lf.lfItalic != 0; }},
-    {32860, [](TEXTSTYLE& s, bool down) { s.lf.lfUnderline = down ? 1 : 0; },
-     [](const TEXTSTYLE& s) { return s.lf.lfUnderline != 0; }},
-    {32862, [](TEXTSTYLE& s, bool down) { s.stepped = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.stepped != 0; }},
-    {32958, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_LEFT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_LEFT; }},
-    {32959, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_CENTER; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_CENTER; }},
-    {32960, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_RIGHT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_RIGHT; }},
-    {32963, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_HORIZONTAL; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_HORIZONTAL; }},
-    {32961, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_UP; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_UP; }},
-    {32962, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_DOWN; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_DOWN; }},
-};
-}
-
-bool CMainFrame::OnTextStyleCommand(unsigned id)
-{
-    for (const StyleButton& button : kStyleButtons) {
-        if (button.id != id)
-            continue;
-        const QAction* action = m_router.Find(id);
-        button.apply(m_textStyle, action && action->isChecked());
-        TextStyleChanged(true);
-        return true;
-    }
-    return false;
-}
-
-bool CMainFrame::OnUpdateTextStyleCommand(CCmdUI& ui)
-{
-    for (const StyleButton& button : kStyleButtons) {
-        if (button.id == ui.m_nID) {
-            ui.Enable(true);
-            ui.SetCheck(button.isDown(m_textStyle) ? 1 : 0);
-            return true;
-        }
-    }
-    return false;
-}
-
-void CMainFrame::TextStyleChanged(bool focusView)
-{
-    if (CChildFrame* frame = ActiveChildFrame())
-        frame->SetViewTextStyle(m_textStyle, focusView);
 }
 
 void CMainFrame::OnSnapToGrid()

@@ -5,6 +5,7 @@
 
 #include "app/CommandRouter.h"
 #include "app/SettingsRecords.h"
+#include "bars/CommandBar.h"
 #include "objects/TextStyle.h"
 #include "platform/CommandUpdate.h"
 #include "platform/Progress.h"
@@ -78,6 +79,12 @@ public:
     TEXTSTYLE GetTextStyle() const { return m_textStyle; }
     void SetTextStyle(const TEXTSTYLE* style);
     static void GetDefaultTextStyle(TEXTSTYLE* style);
+    // The pitch switch and step from the text style bar (the step in the current unit); false
+    // when the bar's number is not valid.
+    bool GetCharPitch();
+    // Shows the current style's pitch on the text style bar in the current unit.
+    void SetCharPitch();
+    CTextStyleBar* TextStyleBar() const { return m_textStyleBar; }
     void SetDefaultDrawingAttr();
     bool GetLineColor(COLORREF* color) const;
     void SetLineColor(COLORREF color);
@@ -176,8 +183,13 @@ private:
     void OnUpdateToolCommand(CCmdUI* ui);
     void OnUpdateViewBar(CCmdUI* ui);
     void OnWindowCommand(unsigned id);
+    // The text style bar: made with its stored choices, which go back when the window closes.
+    bool CreateTextStyleBar(const ActionForCommand& actionFor);
+    void WriteTextStyleBarSettings();
     bool OnTextStyleCommand(unsigned id);
     bool OnUpdateTextStyleCommand(CCmdUI& ui);
+    void OnTextStyleBarControl(unsigned id);
+    void OnPitchSpin(int delta);
     // Hands the current style to the active document window's view.
     void TextStyleChanged(bool focusView);
     // The user chose a colour or width in the drawing tools bar: it goes to the active object.

@@ -60,6 +60,8 @@ void CMainFrame::OnOptions()
     COptionsDialog dialog(options);
     if (dialog.DoModal(this) != IDOK)
         return;
+    // The unit may have changed.
+    SetCharPitch();
     if (m_groupBar)
         m_groupBar->SetSnapToGrid(GetSnapToGrid());
     DEF_CATCH("CMainFrame::OnOptions")

@@ -12,7 +12,7 @@
 
 namespace {
 enum : unsigned {
-    IDR_MAINBAR = 128, IDR_TEXTSTYLEBAR = 193, IDR_DRAWINGTOOLSBAR = 224, IDR_GROUPBAR = 243,
+    IDR_MAINBAR = 128, IDR_DRAWINGTOOLSBAR = 224, IDR_GROUPBAR = 243,
     IDR_MULTIPAGEBAR = 307, IDR_DATABASEBAR = 311,
 };
 
@@ -126,15 +126,6 @@ QAction* CCommandBar::ButtonAction(unsigned id) const
         if (action->data().toUInt() == id)
             return action;
     return nullptr;
-}
-
-CTextStyleBar::CTextStyleBar(QWidget* parent) : CCommandBar(IDR_TEXTSTYLEBAR, ResString(IDS_TEXT_STYLE_BAR), parent) {}
-
-bool CTextStyleBar::Create(const ActionForCommand& actionFor)
-{
-    // The text tool is a group of one: the program's other tools live on other bars.
-    return CCommandBar::Create(actionFor, {32917}, {32858, 32859, 32860, 32862},
-                               {{32958, 32959, 32960}, {32963, 32961, 32962}});
 }
 
 CTemplatesBar::CTemplatesBar(QWidget* parent) : QToolBar(ResString(IDS_TEMPLATES_BAR), parent)

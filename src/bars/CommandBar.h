@@ -44,12 +44,6 @@ private:
     QList<QAction*> m_buttons;
 };
 
-class CTextStyleBar final : public CCommandBar {
-public:
-    explicit CTextStyleBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-};
-
 // The list of templates; its tabs come with the templates folder's own class.
 class CTemplatesBar final : public QToolBar {
     Q_OBJECT
