@@ -8,6 +8,8 @@
 #include <QList>
 #include <QMimeData>
 #include <QPair>
+#include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QtEndian>
 
@@ -33,6 +35,41 @@ ProcessGlobal<Session> g_session{Session()};
 QClipboard* SystemClipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+// What the system clipboard offers, asked once per change of its contents: menus ask for the
+// paste state at every update, and when another program owns the clipboard each question
+// is a round trip to that program.
+struct Offer {
+    bool known = false;
+    QStringList formats;
+    bool text = false;
+};
+ProcessGlobal<Offer> g_offer{Offer()};
+
+void ForgetOffer() { g_offer.get().known = false; }
+
+const Offer& CurrentOffer()
+{
+    Offer& offer = g_offer.get();
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard) {
+        offer = Offer();
+        return offer;
+    }
+    static QPointer<QClipboard> watched;
+    if (watched != clipboard) {
+        watched = clipboard;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, &ForgetOffer);
+        offer.known = false;
+    }
+    if (!offer.known) {
+        const QMimeData* data = clipboard->mimeData();
+        offer.formats = data ? data->formats() : QStringList();
+        offer.text = data && data->hasText();
+        offer.known = true;
+    }
+    return offer;
 }
 
 bool IsText(unsigned format)
@@ -236,6 +273,8 @@ bool CloseClipboard()
         for (const auto& [mime, bytes] : s.formats)
             PutOnMime(*data, mime, bytes);
         clipboard->setMimeData(data.release());
+        // Not every platform tells its own process of the change.
+        ForgetOffer();
     }
     s = Session();
     return true;
@@ -243,9 +282,11 @@ bool CloseClipboard()
 
 bool IsClipboardFormatAvailable(unsigned format)
 {
-    const QClipboard* clipboard = SystemClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && HasMimeFormat(*data, format);
+    const QString mime = ClipboardFormatMimeType(format);
+    if (mime.isEmpty())
+        return false;
+    const Offer& offer = CurrentOffer();
+    return IsText(format) ? offer.text : offer.formats.contains(mime);
 }
 
 CMemBlock GetClipboardData(unsigned format)

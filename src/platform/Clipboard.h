@@ -38,7 +38,8 @@ bool SetClipboardData(unsigned format, const CMemBlock& block);
 // Ends the session and publishes what was emptied or put. False when not open.
 bool CloseClipboard();
 
-// Reading: whether the system clipboard holds the format, and its block (a copy). A CF_TEXT
+// Reading: whether the system clipboard holds the format (what it offers is asked once after
+// each change of its contents, not at every question), and its block (a copy). A CF_TEXT
 // block gets its NUL. GetClipboardData needs an open clipboard and answers a null block
 // otherwise or when the format is not there.
 bool IsClipboardFormatAvailable(unsigned format);

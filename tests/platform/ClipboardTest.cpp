@@ -141,6 +141,55 @@ TEST(ClipboardTest, SessionRules)
     EXPECT_TRUE(IsClipboardFormatAvailable(format));
 }
 
+// Data as another program's clipboard offers it, counting how often it is asked.
+class CountingMimeData final : public QMimeData {
+public:
+    explicit CountingMimeData(int* asked) : m_asked(asked) {}
+    QStringList formats() const override
+    {
+        ++*m_asked;
+        return QMimeData::formats();
+    }
+    bool hasFormat(const QString& type) const override
+    {
+        ++*m_asked;
+        return QMimeData::hasFormat(type);
+    }
+
+private:
+    int* m_asked;
+};
+
+TEST(ClipboardTest, WhatTheClipboardOffersIsAskedOncePerChange)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    int asked = 0;
+    auto* data = new CountingMimeData(&asked);
+    data->setData(ClipboardFormatMimeType(format), "object");
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    const int afterFirst = asked;
+    EXPECT_GT(afterFirst, 0);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(IsClipboardFormatAvailable(format));
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+    EXPECT_EQ(asked, afterFirst) << "menu updates must not ask the clipboard again";
+
+    // Each change is seen at the next question, whoever made it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(format));
+    ASSERT_TRUE(Put(CF_DIB, "dib", true));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_FALSE(IsClipboardFormatAvailable(0xC0FF)) << "an id never registered";
+}
+
 TEST(ClipboardTest, MimeDataOfForeignProgramsIsReadByType)
 {
     const unsigned format = RegisterClipboardFormat(kObjects);
