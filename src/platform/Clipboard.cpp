@@ -2,11 +2,13 @@
 
 #include "platform/ProcessState.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QMimeData>
+#include <QPainter>
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
@@ -44,6 +46,7 @@ struct Offer {
     bool known = false;
     QStringList formats;
     bool text = false;
+    bool image = false;
 };
 ProcessGlobal<Offer> g_offer{Offer()};
 
@@ -67,6 +70,7 @@ const Offer& CurrentOffer()
         const QMimeData* data = clipboard->mimeData();
         offer.formats = data ? data->formats() : QStringList();
         offer.text = data && data->hasText();
+        offer.image = data && data->hasImage();
         offer.known = true;
     }
     return offer;
@@ -134,6 +138,29 @@ QImage ImageOfPackedDib(const QByteArray& dib)
     file.append(field, 4);
     file += dib;
     return QImage::fromData(file, "BMP");
+}
+
+// An image another program offers (PNG, BMP, JPEG...; Qt decodes it) as a packed DIB: the
+// bytes of a 24-bit BMP file after its 14-byte file header. Transparent parts show white, as
+// on paper.
+QByteArray PackedDibOfImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.setDotsPerMeterX(image.dotsPerMeterX());
+    opaque.setDotsPerMeterY(image.dotsPerMeterY());
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray file;
+    QBuffer buffer(&file);
+    constexpr qsizetype kFileHeader = 14;
+    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "BMP") || file.size() <= kFileHeader)
+        return {};
+    return file.mid(kFileHeader);
 }
 
 } // namespace
@@ -207,7 +234,10 @@ bool HasMimeFormat(const QMimeData& data, unsigned format)
     const QString mime = ClipboardFormatMimeType(format);
     if (mime.isEmpty())
         return false;
-    return IsText(format) ? data.hasText() : data.hasFormat(mime);
+    if (IsText(format))
+        return data.hasText();
+    // A bitmap also comes in as the image another program offers.
+    return data.hasFormat(mime) || (format == CF_DIB && data.hasImage());
 }
 
 CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
@@ -216,7 +246,12 @@ CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
         return CMemBlock();
     if (IsText(format))
         return CMemBlock(ProgramText(data.text()) + '\0');
-    return CMemBlock(data.data(ClipboardFormatMimeType(format)));
+    const QString mime = ClipboardFormatMimeType(format);
+    if (format == CF_DIB && !data.hasFormat(mime)) {
+        const QByteArray dib = PackedDibOfImage(qvariant_cast<QImage>(data.imageData()));
+        return dib.isEmpty() ? CMemBlock() : CMemBlock(dib);
+    }
+    return CMemBlock(data.data(mime));
 }
 
 bool OpenClipboard()
@@ -286,7 +321,9 @@ bool IsClipboardFormatAvailable(unsigned format)
     if (mime.isEmpty())
         return false;
     const Offer& offer = CurrentOffer();
-    return IsText(format) ? offer.text : offer.formats.contains(mime);
+    if (IsText(format))
+        return offer.text;
+    return offer.formats.contains(mime) || (format == CF_DIB && offer.image);
 }
 
 CMemBlock GetClipboardData(unsigned format)

@@ -14,6 +14,8 @@ class QMimeData;
 // Standard formats. CF_TEXT blocks are the text's UTF-8 bytes with lines ending in CR LF, and
 // a NUL. On the system clipboard and in drags (text/plain) the lines end in LF, as other
 // programs on this desktop expect; text coming in has every lone LF turned into CR LF.
+// CF_DIB blocks are packed DIBs; they also go out as an image, and an image another program
+// offers (with no DIB of ours) comes in as a 24-bit packed DIB.
 enum : unsigned {
     CF_TEXT = 1,
     CF_DIB = 8,

@@ -1,7 +1,7 @@
 // Exchange between two running programs through a real display's clipboard. The offscreen
 // platform keeps its clipboard inside one process, so these tests start a private X server
 // and the programs on it: a view of ours twice (objects copied in one, pasted in the other),
-// and a program on QtGui alone that reads a copied picture back as an image.
+// and a program on QtGui alone that reads a copied picture back as an image and offers one.
 #include "ViewTestSupport.h"
 
 #include "objects/TranspBaseClass.h"
@@ -159,6 +159,17 @@ std::int32_t Field(const QByteArray& data, qsizetype index)
     return v;
 }
 
+// The pixels that differ from a cell image's (colour only), the first few named.
+int WrongCellPixels(const QImage& image)
+{
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (CellColor(x, y) & 0xFFFFFF) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << image.pixel(x, y);
+    return wrong;
+}
+
 class TwoPrograms : public ::testing::Test {
 protected:
     void SetUp() override
@@ -239,7 +250,7 @@ TEST_F(TwoPrograms, APictureCopiedOutIsAnImageToAPlainQtProgram)
 {
     Peer copier(x, QStringLiteral(EXCHANGE_PEER), PeerArgs("copy-picture"), QStringLiteral("copy.txt"));
     ASSERT_TRUE(copier.Says("ready")) << copier.Errors().constData();
-    Peer reader(x, QStringLiteral(CLIPBOARD_IMAGE_READER), {}, QStringLiteral("read.png"));
+    Peer reader(x, QStringLiteral(PLAIN_QT_CLIPBOARD), {QStringLiteral("read")}, QStringLiteral("read.png"));
     EXPECT_EQ(reader.Finish(), 0) << reader.Errors().constData();
     const QByteArray formats = reader.Output();
     copier.Release();
@@ -254,10 +265,29 @@ TEST_F(TwoPrograms, APictureCopiedOutIsAnImageToAPlainQtProgram)
     QImage image(reader.OutFile());
     ASSERT_FALSE(image.isNull());
     ASSERT_EQ(image.size(), QSize(37, 23));
-    int wrong = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if ((image.pixel(x, y) & 0xFFFFFF) != (CellColor(x, y) & 0xFFFFFF) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << image.pixel(x, y);
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongCellPixels(image), 0);
+}
+
+TEST_F(TwoPrograms, AnImageOfferedByAPlainQtProgramIsPastedAsAPicture)
+{
+    const QString offered = testenv::Root() + QStringLiteral("/offered.png");
+    ASSERT_TRUE(CellImage(29, 17).save(offered));
+    Peer paster(x, QStringLiteral(EXCHANGE_PEER), PeerArgs("paste"), QStringLiteral("paste.txt"));
+    ASSERT_TRUE(paster.Says("waiting")) << paster.Errors().constData();
+    // The offering program's output file is the image it offers.
+    Peer offerer(x, QStringLiteral(PLAIN_QT_CLIPBOARD), {QStringLiteral("offer")}, QStringLiteral("offered.png"));
+    ASSERT_TRUE(offerer.Says("ready")) << offerer.Errors().constData();
+    EXPECT_EQ(paster.Finish(), 0) << paster.Errors().constData();
+    offerer.Release();
+    EXPECT_EQ(offerer.Finish(), 0) << offerer.Errors().constData();
+
+    const PeerReport pasted(testenv::ReadFile(paster.OutFile()));
+    EXPECT_EQ(pasted.values.value("enabled-at-start"), "0");
+    EXPECT_EQ(pasted.values.value("modified"), "1");
+    ASSERT_EQ(pasted.objects.size(), 1u);
+    EXPECT_EQ(pasted.objects[0].kind, OBDATA_IMAGE);
+    EXPECT_TRUE(pasted.objects[0].focused) << "a pasted picture is the active object";
+    const QImage image(paster.OutFile() + QStringLiteral(".picture0.png"));
+    ASSERT_EQ(image.size(), QSize(29, 17));
+    EXPECT_EQ(WrongCellPixels(image), 0);
 }

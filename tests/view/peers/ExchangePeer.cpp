@@ -7,11 +7,14 @@
 //
 // A copying peer writes what it copied, says "ready" on its standard output and keeps the
 // clipboard until its standard input ends. The pasting peer writes what it received and
-// made. Every wait has a deadline; a peer that runs out of time exits with status 2.
+// made, each pasted picture's pixels to <out>.picture<n>.png and its window to <out>.view.png.
+// Every wait has a deadline; a peer that runs out of time exits with status 2.
 #include "../ViewTestSupport.h"
+#include "ServeUntilReleased.h"
 
 #include "imaging/LBitmapBase.h"
 #include "objects/TranspBaseClass.h"
+#include "objects/TranspImage.h"
 #include "platform/Clipboard.h"
 #include "platform/CommandIds.h"
 #include "platform/CommandUpdate.h"
@@ -21,14 +24,11 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
 #include <typeinfo>
-#include <unistd.h>
 
 using namespace viewtest;
 
@@ -75,23 +75,6 @@ bool PasteEnabled(ViewFixture& f)
     return f.view->OnUpdateCmdUI(ui) && ui.IsEnabled();
 }
 
-// Keeps the clipboard served until the test closes our standard input (or time runs out).
-int ServeUntilReleased()
-{
-    std::fputs("ready\n", stdout);
-    std::fflush(stdout);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&input] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            QCoreApplication::exit(0);
-        }
-    });
-    QTimer::singleShot(kWaitMs, [] { QCoreApplication::exit(2); });
-    return QCoreApplication::exec();
-}
-
 int CopyGroup(ViewFixture& f, QTextStream& out)
 {
     const CRect box(40, 40, 100, 80), ellipse(120, 40, 180, 90);
@@ -120,7 +103,7 @@ int CopyGroup(ViewFixture& f, QTextStream& out)
     out << "block " << Hex(GetClipboardData(CTranspBaseClass::GetClipboardFormat2())) << '\n';
     CloseClipboard();
     out.flush();
-    return ServeUntilReleased();
+    return ServeUntilReleased(kWaitMs);
 }
 
 int CopyPicture(ViewFixture& f, QTextStream& out)
@@ -130,10 +113,10 @@ int CopyPicture(ViewFixture& f, QTextStream& out)
         return 3;
     WriteObject(out, picture);
     out.flush();
-    return ServeUntilReleased();
+    return ServeUntilReleased(kWaitMs);
 }
 
-int Paste(ViewFixture& f, QTextStream& out)
+int Paste(ViewFixture& f, QTextStream& out, const QString& outPath)
 {
     out << "enabled-at-start " << (PasteEnabled(f) ? 1 : 0) << '\n';
     out.flush();
@@ -171,7 +154,11 @@ int Paste(ViewFixture& f, QTextStream& out)
             object->MoveBy(at.left - from.left, at.top - from.top);
         }
         WriteObject(out, object, movedBack);
+        LBitmapBase pixels;
+        if (auto* picture = dynamic_cast<CTranspImage*>(object); picture && picture->GetBitmap(&pixels))
+            pixels.ToImage().save(outPath + QStringLiteral(".picture%1.png").arg(i));
     }
+    f.view->grab().save(outPath + QStringLiteral(".view.png"));
     return 0;
 }
 
@@ -200,7 +187,7 @@ int main(int argc, char** argv)
         else if (mode == "copy-picture")
             status = CopyPicture(f, out);
         else if (mode == "paste")
-            status = Paste(f, out);
+            status = Paste(f, out, file.fileName());
     }
     out.flush();
     return status;
