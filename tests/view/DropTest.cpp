@@ -177,6 +177,28 @@ TEST_F(Drops, ObjectsTextAndBitmapsLandAtTheDropPoint)
     EXPECT_EQ(Objects().size(), 4);
 }
 
+TEST_F(Drops, AnImageDraggedFromAnotherProgramLandsAsAPicture)
+{
+    // Another program's drag carries the image alone, none of our own formats.
+    QImage image = CellImage(21, 13, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    QMimeData data;
+    data.setImageData(image);
+    EXPECT_EQ(DragOver(data, QPoint(80, 90), Qt::ControlModifier), Qt::CopyAction);
+    ASSERT_TRUE(Drop(data, QPoint(80, 90), Qt::ControlModifier));
+    ASSERT_EQ(Objects().size(), 1);
+    auto* picture = dynamic_cast<CTranspImage*>(Objects().at(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->IsFocused());
+    LBitmapBase pixels;
+    ASSERT_TRUE(picture->GetBitmap(&pixels));
+    const QImage landed = pixels.ToImage();
+    ASSERT_EQ(landed.size(), QSize(21, 13));
+    EXPECT_EQ(landed.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "a transparent pixel is paper";
+    EXPECT_EQ(landed.pixel(20, 12) & 0xFFFFFF, CellColor(20, 12) & 0xFFFFFF);
+    EXPECT_EQ(landed.pixel(7, 3) & 0xFFFFFF, CellColor(7, 3) & 0xFFFFFF);
+}
+
 namespace {
 
 class FileDrops : public ::testing::Test {
