@@ -59,9 +59,10 @@ public:
             return QStringLiteral("Xvfb is not installed (Debian package xvfb)");
         m_process.setStandardErrorFile(QProcess::nullDevice());
         // The server writes the number of the free display it took to the descriptor given.
+        // It ends by itself when its last program leaves, should this test die before it.
         m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp")});
+                               QStringLiteral("tcp"), QStringLiteral("-terminate")});
         if (!m_process.waitForStarted(kStartMs))
             return QStringLiteral("Xvfb did not start: ") + m_process.errorString();
         QByteArray number;
