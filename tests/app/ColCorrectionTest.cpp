@@ -502,15 +502,20 @@ protected:
     void CorrectFromTopLeft(unsigned toolCommand)
     {
         Frame().Router().Execute(toolCommand);
+        // The update after the tool's command has run before the user starts drawing.
+        QTest::qWait(120);
         QWidget* viewport = View()->viewport();
         const QPoint from(30, 40), to(90, 100);
         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
         for (int k = 1; k <= 4; ++k)
             QTest::mouseMove(viewport, from + (to - from) * k / 4);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-        Frame().Router().UpdateAll();
-        ASSERT_TRUE(Frame().Router().Find(ID_TOOLBAR_DO_IMAGE_TRANSFORMATION)->isEnabled());
-        Frame().Router().Execute(ID_TOOLBAR_DO_IMAGE_TRANSFORMATION);
+        // The frame just drawn enables the command on its own, as the toolbar button shows.
+        QAction* transform = Frame().Router().Find(ID_TOOLBAR_DO_IMAGE_TRANSFORMATION);
+        for (int wait = 0; wait < 40 && !transform->isEnabled(); ++wait)
+            QTest::qWait(25);
+        ASSERT_TRUE(transform->isEnabled());
+        transform->trigger();
         ProcessEvents();
     }
     static QList<unsigned> Boxes()
