@@ -107,7 +107,7 @@ CColCorrectionRequest::Status CColCorrectionRequest::Build(const CMemBlock& dib,
         break;
     default: return UNKNOWN_MODE;
     }
-    m_result = QByteArray(reinterpret_cast<const char*>(m_sourcePixels), qsizetype(m_pixelBytes));
+    m_result.assign(m_sourcePixels, m_sourcePixels + m_pixelBytes);
     WriteTable();
     return READY;
 }
@@ -199,7 +199,7 @@ void CColCorrectionRequest::WriteTable()
     };
     m_table.count = LIST_ENTRIES;
     set(SOURCE_PIXELS, m_sourcePixels, m_pixelBytes);
-    set(RESULT_PIXELS, m_result.data(), std::size_t(m_result.size()));
+    set(RESULT_PIXELS, m_result.data(), m_result.size());
     set(REGION_ENTRIES, m_regions.empty() ? nullptr : m_regions.data(), m_regions.size());
     set(LIST_ENTRIES, m_list.empty() ? nullptr : m_list.data(), m_list.size());
     std::memcpy(Data() + m_requestSize, &m_table, sizeof m_table);
@@ -226,7 +226,7 @@ bool CColCorrection::CorrectBitmap(const LBitmapBase& source, LBitmapBase& resul
     const int answer = m_entry(params->mode, request.Data(), argument);
     // The result keeps the source's header and colour table around the library's pixels.
     QByteArray rebuilt(reinterpret_cast<const char*>(dib.Data()), qsizetype(request.PixelOffset()));
-    rebuilt.append(request.ResultPixels());
+    rebuilt.append(reinterpret_cast<const char*>(request.ResultPixels().data()), qsizetype(request.ResultPixels().size()));
     LBitmapBase corrected;
     if (corrected.ConvertFromDIB(rebuilt.constData(), rebuilt.size()) != IMG_SUCCESS)
         return false;

@@ -37,7 +37,7 @@ public:
     const std::vector<std::uint8_t>& ListEntries() const { return m_list; }
     const tintrel::TokenTable& Table() const { return m_table; }
     // The result buffer: a copy of the source pixels until the library writes it.
-    const QByteArray& ResultPixels() const { return m_result; }
+    const std::vector<std::uint8_t>& ResultPixels() const { return m_result; }
     // Where the source's pixels start in the DIB: 40 + the colour table.
     std::size_t PixelOffset() const { return m_pixelOffset; }
 
@@ -53,7 +53,9 @@ private:
     std::size_t m_requestSize = 0;
     std::vector<std::uint8_t> m_regions;
     std::vector<std::uint8_t> m_list;
-    QByteArray m_result;
+    // Not a QByteArray: the library writes through the address, so the buffer must never be
+    // shared with a copy.
+    std::vector<std::uint8_t> m_result;
     tintrel::TokenTable m_table;
     const std::uint8_t* m_sourcePixels = nullptr;
     std::size_t m_pixelBytes = 0;

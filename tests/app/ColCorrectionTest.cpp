@@ -23,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -132,7 +135,7 @@ TEST(ColCorrectionRequest, DepthsGiveTheColourTableAndStrideOfTheDib)
         EXPECT_EQ(table.buffers[source - 1].address, std::uint64_t(reinterpret_cast<std::uintptr_t>(dib.Data() + c.pixelOffset)));
         EXPECT_EQ(table.buffers[source - 1].size, std::uint64_t(c.stride) * 2);
         EXPECT_EQ(table.buffers[result - 1].size, std::uint64_t(c.stride) * 2);
-        EXPECT_EQ(r.ResultPixels(), dib.Bytes().mid(qsizetype(c.pixelOffset)));
+        EXPECT_EQ(Bytes(r.ResultPixels()), dib.Bytes().mid(qsizetype(c.pixelOffset)));
         // The table sits right after the request in the block the library is handed.
         EXPECT_EQ(std::memcmp(r.Data() + 96, &table, sizeof table), 0);
     }
@@ -440,6 +443,44 @@ TEST_F(TintrelLibrary, ReferencesThatAreNotPaperAndOtherModesAreRefusedLeavingTh
         EXPECT_FALSE(Correct(grey, result, RegionParams(CRect(0, 0, 5, 5)))) << bpp;
         EXPECT_EQ(result.ToImage(), grey.ToImage());
     }
+}
+
+TEST_F(TintrelLibrary, BuffersSmallerThanTheRequestSaysAreNotTouched)
+{
+    void* handle = dlopen(TINTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr);
+    auto entry = reinterpret_cast<EntryFunction>(dlsym(handle, kEntryName));
+    ASSERT_NE(entry, nullptr);
+    const YellowishPage page;
+    const CMemBlock dib = page.bitmap.ConvertToDIB();
+    // Each case edits the request or its table after the bridge built it.
+    struct Case {
+        const char* name;
+        std::function<void(std::uint8_t* request, TokenTable& table)> edit;
+        int answer;
+    };
+    const Case cases[] = {
+        {"as built", [](std::uint8_t*, TokenTable&) {}, OK},
+        {"a result buffer one byte short", [](std::uint8_t*, TokenTable& t) { t.buffers[RESULT_PIXELS - 1].size -= 1; }, BAD_REQUEST},
+        {"a source buffer one byte short", [](std::uint8_t*, TokenTable& t) { t.buffers[SOURCE_PIXELS - 1].size -= 1; }, BAD_REQUEST},
+        {"no table after the request", [](std::uint8_t*, TokenTable& t) { t.magic = 0; }, BAD_REQUEST},
+        {"a token past the table", [](std::uint8_t* r, TokenTable&) { r[28] = 9; }, BAD_REQUEST},
+        {"more regions than their buffer holds", [](std::uint8_t* r, TokenTable&) { r[40] = 2; }, NO_REFERENCE},
+        {"a stride shorter than a row", [](std::uint8_t* r, TokenTable&) { r[12] = 4; }, BAD_REQUEST},
+        {"a 16-bit source", [](std::uint8_t*, TokenTable& t) { t.bitsPerPixel = 16; }, NO_COLOUR_PIXELS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColCorrectionRequest request;
+        ASSERT_EQ(request.Build(dib, RegionParams(CRect(0, 0, 10, 10))), CColCorrectionRequest::READY);
+        TokenTable table = request.Table();
+        c.edit(request.Data(), table);
+        std::memcpy(request.Data() + kRequestSizeWithRegions, &table, sizeof table);
+        const std::vector<std::uint8_t> before = request.ResultPixels();
+        EXPECT_EQ(entry(0, request.Data(), 0), c.answer);
+        EXPECT_EQ(request.ResultPixels() != before, c.answer == OK);
+    }
+    dlclose(handle);
 }
 
 TEST_F(TintrelLibrary, OnlyAnExistingLibraryByItsFullPathIsLoaded)
