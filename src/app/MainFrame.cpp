@@ -9,6 +9,8 @@
 #include "app/ResourceUi.h"
 #include "app/StartBox.h"
 #include "bars/CommandBar.h"
+#include "bars/DrawingToolsBar.h"
+#include "bars/MainBars.h"
 #include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
@@ -96,6 +98,17 @@ private:
 
 bool IsMainBarMode(int mode) { return (mode >= 3 && mode <= 7) || mode == 15 || mode == 19 || mode == 20; }
 bool IsDrawingToolsMode(int mode) { return mode == 2 || (mode >= 8 && mode <= 14) || mode == 16 || mode == 17; }
+
+// A bar's binary record under "Settings", read only when it has exactly the bar's size.
+BarRecordStore SettingsRecordStore(const char* value)
+{
+    const QString section = QString::fromLatin1(Profile::kSettingsSection);
+    const QString name = QString::fromLatin1(value);
+    return {[section, name](void* buffer, std::size_t size) { return Profile::GetProfileData(section, name, buffer, size); },
+            [section, name](const void* data, std::size_t size) {
+                return Profile::WriteProfileData(section, name, data, size);
+            }};
+}
 
 // A recent file's menu text: the name alone when the path is long.
 QString ShortName(const QString& path)
@@ -208,12 +221,18 @@ bool CMainFrame::CreateBars()
     m_mainBar = new CMainBar(this);
     m_multipageBar = new CMultipageToolBar(this);
     m_databaseBar = new CDatabaseBar(this);
-    m_drawingToolsBar = new CDrawingToolsBar(this);
+    m_drawingToolsBar = new CDrawingToolsBar(this, SettingsRecordStore(kDrawingToolsBarSettingsValue));
     m_textStyleBar = new CTextStyleBar(this);
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
         || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
         return false;
     AttachSpellingMenu();
+    connect(m_drawingToolsBar, &CDrawingToolsBar::LineColorChosen, this, &CMainFrame::OnSelchangeLineColor);
+    connect(m_drawingToolsBar, &CDrawingToolsBar::LineWidthChosen, this, &CMainFrame::OnSelchangeLineWidth);
+    connect(m_mainBar, &CMainBar::ScaleChosen, this, [this] {
+        if (CChildFrame* frame = ActiveChildFrame(); frame && frame->View())
+            frame->View()->OnSelchangeComboScale();
+    });
     m_groupBar = new CGroupBar(this);
     if (!m_groupBar->Create(actionFor))
         return false;
@@ -479,25 +498,78 @@ void CMainFrame::SetDefaultDrawingAttr()
 
 bool CMainFrame::GetLineColor(COLORREF* color) const
 {
-    if (color)
-        *color = m_lineColor;
-    return true;
+    return m_drawingToolsBar && m_drawingToolsBar->GetLineColor(color);
 }
 
 void CMainFrame::SetLineColor(COLORREF color)
 {
-    m_lineColor = color;
+    if (m_drawingToolsBar)
+        m_drawingToolsBar->SetLineColor(color);
     m_textStyle.color = color;
 }
 
 bool CMainFrame::GetLineWidth(int* width) const
 {
-    if (width)
-        *width = m_lineWidth;
-    return true;
+    return m_drawingToolsBar && m_drawingToolsBar->GetLineWidth(width);
 }
 
-void CMainFrame::SetLineWidth(int width) { m_lineWidth = width; }
+void CMainFrame::SetLineWidth(int width)
+{
+    if (m_drawingToolsBar)
+        m_drawingToolsBar->SetLineWidth(width);
+}
+
+int CMainFrame::GetEraseSize() const
+{
+    int size = 1;
+    if (!m_drawingToolsBar || !m_drawingToolsBar->GetEraseSize(&size))
+        return 1;
+    return size;
+}
+
+void CMainFrame::OnSelchangeLineColor()
+{
+    DEF_TRY
+    COLORREF color = 0;
+    if (!GetLineColor(&color))
+        return;
+    CChildFrame* frame = ActiveChildFrame();
+    if (!frame)
+        return;
+    m_textStyle.color = color;
+    TextStyleChanged(true);
+    if (frame->View()) {
+        frame->View()->SetLineColor(color);
+        frame->View()->setFocus();
+    }
+    DEF_CATCH("CMainFrame::OnSelchangeLineColor")
+}
+
+void CMainFrame::OnSelchangeLineWidth()
+{
+    DEF_TRY
+    int width = 0;
+    CChildFrame* frame = ActiveChildFrame();
+    if (!GetLineWidth(&width) || !frame || !frame->View())
+        return;
+    frame->View()->SetLineWidth(width);
+    frame->View()->setFocus();
+    DEF_CATCH("CMainFrame::OnSelchangeLineWidth")
+}
+
+void CMainFrame::SetViewScaleList(const int* percents, int count, int selection)
+{
+    if (m_mainBar)
+        m_mainBar->SetScaleList(percents, count, selection);
+}
+
+void CMainFrame::SetViewScaleSelIndex(int index)
+{
+    if (m_mainBar)
+        m_mainBar->SetScaleSelIndex(index);
+}
+
+int CMainFrame::GetViewScaleSelIndex() const { return m_mainBar ? m_mainBar->GetScaleSelIndex() : 1; }
 
 int CMainFrame::CurrentToTextunit(double value) const { return unitConvertToTextunit(value, GetCurrentUnit()); }
 
@@ -506,7 +578,13 @@ double CMainFrame::TextunitToCurrent(int value) const { return unitConvertTextun
 // ---------------------------------------------------------------------------------------
 // Bars that follow the documents
 
-void CMainFrame::DocumentAdded(CDocument* doc) { m_documentsBar->DocumentAdded(doc, doc->GetTitle()); }
+void CMainFrame::DocumentAdded(CDocument* doc)
+{
+    if (!doc || !m_documentsBar)
+        return;
+    const int position = int(m_app.GetDocumentsList().indexOf(doc));
+    m_documentsBar->DocumentAdded(doc, doc->GetTitle(), position < 0 ? m_documentsBar->TabCount() : position);
+}
 
 void CMainFrame::DocumentRemoved(CDocument* doc)
 {
@@ -544,7 +622,23 @@ void CMainFrame::DocumentTitleChanged(CDocument* doc)
         DocumentActivated(doc);
 }
 
-void CMainFrame::UpdateTools() { m_router.ScheduleUpdate(); }
+void CMainFrame::UpdateTools()
+{
+    if (m_databaseBar) {
+        const CChildFrame* frame = ActiveChildFrame();
+        const CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+        m_databaseBar->EnableRecNumEdit(doc != nullptr);
+        if (doc)
+            m_databaseBar->SetRecNum(doc->GetCurrentRecord());
+    }
+    m_router.ScheduleUpdate();
+}
+
+void CMainFrame::SetRecNum(int number)
+{
+    if (m_databaseBar)
+        m_databaseBar->SetRecNum(number);
+}
 
 QList<QToolBar*> CMainFrame::Bars() const
 {

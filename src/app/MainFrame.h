@@ -83,7 +83,12 @@ public:
     void SetLineColor(COLORREF color);
     bool GetLineWidth(int* width) const;
     void SetLineWidth(int width);
-    int GetEraseSize() const { return m_eraseSize; }
+    // The eraser's side in pixels; 1 when the drawing tools bar has no size selected.
+    int GetEraseSize() const;
+    // The view's zoom rows and selection, shown in the main bar's zoom box.
+    void SetViewScaleList(const int* percents, int count, int selection);
+    void SetViewScaleSelIndex(int index);
+    int GetViewScaleSelIndex() const;
     int CurrentToTextunit(double value) const;
     double TextunitToCurrent(int value) const;
 
@@ -92,8 +97,15 @@ public:
     void DocumentRemoved(CDocument* doc);
     void DocumentActivated(CDocument* doc);
     void DocumentTitleChanged(CDocument* doc);
+    // The database bar shows the active document's current record, and is empty and off
+    // without a document window.
     void UpdateTools();
+    void SetRecNum(int number);
     CDocumentsBar* DocumentsBar() const { return m_documentsBar; }
+    CMainBar* MainBar() const { return m_mainBar; }
+    CDrawingToolsBar* DrawingToolsBar() const { return m_drawingToolsBar; }
+    CGroupBar* GroupBar() const { return m_groupBar; }
+    CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
     QList<QToolBar*> Bars() const;
     QDockWidget* CollectionBar() const { return m_collectionBar; }
 
@@ -168,6 +180,9 @@ private:
     bool OnUpdateTextStyleCommand(CCmdUI& ui);
     // Hands the current style to the active document window's view.
     void TextStyleChanged(bool focusView);
+    // The user chose a colour or width in the drawing tools bar: it goes to the active object.
+    void OnSelchangeLineColor();
+    void OnSelchangeLineWidth();
     bool OnPageCommand(unsigned id);
     bool OnUpdatePageCommand(CCmdUI& ui);
     // The right base point button's drop-down of menu 219.
@@ -199,9 +214,6 @@ private:
     PDFOptionsBlock2 m_pdfOptions2 = PDFOptionsBlock2::Defaults();
     TEXTSTYLE m_textStyle{};
     int m_programMode = 1;
-    COLORREF m_lineColor = 0;
-    int m_lineWidth = 0;
-    int m_eraseSize = 32;
     bool m_startPending = false;
     bool m_startUpFinished = false;
     std::unique_ptr<LMultiTwain> m_twain;

@@ -5,6 +5,7 @@
 #include "app/KestraneApp.h"
 #include "app/MainFrame.h"
 #include "bars/CommandBar.h"
+#include "bars/MainBars.h"
 #include "dialogs/NewDocMultipageDlg.h"
 #include "dialogs/OptionsDialog.h"
 #include "document/KestraneDoc.h"
