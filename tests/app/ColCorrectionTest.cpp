@@ -333,13 +333,16 @@ int ToByte(double linear)
 // its reflectance in linear light.
 struct YellowishPage {
     static constexpr double cast[3] = {0.85, 0.75, 0.40}; // red, green, blue
-    static constexpr QRect patch{60, 10, 30, 30};
-    static constexpr QRect text{20, 50, 60, 8};
     static constexpr double patchReflectance = 0.2;
+    // At scale 1 on the 120 x 80 page; a larger page scales them.
+    QRect patch{60, 10, 30, 30};
+    QRect text{20, 50, 60, 8};
     LBitmapBase bitmap;
 
-    explicit YellowishPage(bool alpha = false, QSize size = QSize(120, 80))
+    explicit YellowishPage(bool alpha = false, QSize size = QSize(120, 80), int scale = 1)
     {
+        patch = QRect(patch.topLeft() * scale, patch.size() * scale);
+        text = QRect(text.topLeft() * scale, text.size() * scale);
         QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -538,15 +541,15 @@ protected:
     {
         return Frame().ActiveChildFrame()->Document()->GetPageInfo(0)->Image().ToImage().convertToFormat(QImage::Format_RGB32);
     }
-    // Marks the reference with tool 19 (region A) or 20 (region B) near the page's top-left
-    // corner and runs the transformation command.
-    void CorrectFromTopLeft(unsigned toolCommand)
+    // Marks the reference with tool 19 (region A) or 20 (region B) in the page's lower part
+    // (plain paper) and runs the transformation command.
+    void CorrectFromLowerPart(unsigned toolCommand)
     {
         Frame().Router().Execute(toolCommand);
         // The update after the tool's command has run before the user starts drawing.
         QTest::qWait(120);
         QWidget* viewport = View()->viewport();
-        const QPoint from(30, 40), to(90, 100);
+        const QPoint from(20, 110), to(100, 145);
         QTest::mousePress(viewport, Qt::LeftButton, {}, from);
         for (int k = 1; k <= 4; ++k)
             QTest::mouseMove(viewport, from + (to - from) * k / 4);
@@ -578,16 +581,19 @@ TEST_F(ColourCorrectionInTheProgram, TheReferenceToolMakesTheYellowishPaperWhite
 {
     InstallLibrary();
     // A letter page at 100 dpi, as the view shows it whole.
-    Open(YellowishPage(false, QSize(850, 1100)).bitmap.ToImage());
+    const YellowishPage page(false, QSize(850, 1100), 7);
+    Open(page.bitmap.ToImage());
     const QImage before = PagePixels();
     const QImage shownBefore = View()->grab().toImage();
     Keep(Frame().grab().toImage(), "colour-correction-before.png");
 
-    CorrectFromTopLeft(33050);
+    CorrectFromLowerPart(33050);
     EXPECT_TRUE(Boxes().isEmpty());
     const QImage after = PagePixels();
     EXPECT_GE(qBlue(after.pixel(5, 5)), 253) << "the paper is white";
-    EXPECT_EQ(after.pixel(30, 52) & 0xFFFFFF, 0u) << "the text is black";
+    EXPECT_EQ(after.pixel(page.text.center()) & 0xFFFFFF, 0u) << "the text is black";
+    const QRgb patch = after.pixel(page.patch.center());
+    EXPECT_LE(std::max({qRed(patch), qGreen(patch), qBlue(patch)}) - std::min({qRed(patch), qGreen(patch), qBlue(patch)}), 2);
     const QImage shownAfter = View()->grab().toImage();
     Keep(Frame().grab().toImage(), "colour-correction-after.png");
     EXPECT_LT(qBlue(shownBefore.pixel(30, 30)), 200);
@@ -596,7 +602,7 @@ TEST_F(ColourCorrectionInTheProgram, TheReferenceToolMakesTheYellowishPaperWhite
     Frame().Router().Execute(ID_IMAGE_UNDO);
     EXPECT_EQ(PagePixels(), before);
 
-    CorrectFromTopLeft(33051);
+    CorrectFromLowerPart(33051);
     const QRgb neutral = PagePixels().pixel(5, 5);
     EXPECT_LE(std::max({qRed(neutral), qGreen(neutral), qBlue(neutral)}) - std::min({qRed(neutral), qGreen(neutral), qBlue(neutral)}), 2);
     EXPECT_LT(qGreen(neutral), 250) << "region B keeps the paper's brightness";
@@ -619,7 +625,7 @@ TEST_F(ColourCorrectionInTheProgram, AMissingLibraryOrAnEightBitPageIsReportedAn
             InstallLibrary();
         Open(c.picture);
         const QImage before = PagePixels();
-        CorrectFromTopLeft(33050);
+        CorrectFromLowerPart(33050);
         EXPECT_EQ(Boxes(), QList<unsigned>{IDS_IMAGE_OPERATION_FAILED});
         EXPECT_EQ(PagePixels(), before);
         EXPECT_FALSE(Frame().ActiveChildFrame()->Document()->GetPageInfo(0)->m_UndoBitmap.IsAllocated());
