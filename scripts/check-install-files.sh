@@ -12,7 +12,7 @@ desktop-file-validate "$root/share/applications/vesktal.desktop"
 update-mime-database "$root/share/mime"
 grep -q 'application/x-quorvane-form:\*\.fdc' "$root/share/mime/globs2"
 grep -q 'application/x-quorvane-template:\*\.qvt' "$root/share/mime/globs2"
-for file in vesktal Vesktal.eng Templates/template1.qvt help/index.html; do
+for file in vesktal libtintrel.so Vesktal.eng Templates/template1.qvt help/index.html; do
     test -e "$root/lib/vesktal/$file"
 done
 test "$(readlink -f "$root/bin/vesktal")" = "$(readlink -f "$root/lib/vesktal/vesktal")"

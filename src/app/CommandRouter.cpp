@@ -1,6 +1,8 @@
 #include "app/CommandRouter.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMenu>
 
 CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent)
@@ -8,6 +10,20 @@ CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(50);
     connect(&m_timer, &QTimer::timeout, this, [this] { UpdateAll(); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool CCommandRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        ScheduleUpdate();
+        break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QAction* CCommandRouter::Action(unsigned id, const QString& text)

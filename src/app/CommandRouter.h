@@ -1,7 +1,8 @@
 // One QAction per command id. A triggered action goes to the first target of the chain that
 // handles it (view, document, child frame, main frame, application); the update handlers of
 // the same chain set every action's state when a menu opens, after each command and on a
-// coalesced timer.
+// coalesced timer, which the user's mouse and key input also starts: a gesture in the view
+// (a frame drawn, a point set) changes what the commands may do without being a command.
 #pragma once
 
 #include "platform/CommandUpdate.h"
@@ -36,6 +37,9 @@ public:
     void Pause(bool paused);
     // Updates the actions when the menu is about to show.
     void Watch(QMenu* menu);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Chain m_chain;

@@ -2,6 +2,7 @@
 // document's shell, the view's relay, the progress display and the save prompts.
 #pragma once
 
+#include "app/ColCorrection.h"
 #include "document/DocumentShell.h"
 #include "view/ViewRelay.h"
 
@@ -41,6 +42,12 @@ public:
     bool PromptSavePdfFile(SaveImageFileDialog& dialog) override;
     int AskTiffOptions() override;
     int AskJpegOptions() override;
+    // Colour correction through the library in the program's folder.
+    bool CorrectBitmap(const LBitmapBase& source, LBitmapBase& result, const ColCorrectionParams& params,
+                       int argument) override
+    {
+        return CorrectWithLibrary(TintrelLibraryPath(), source, result, params, argument);
+    }
 
 private:
     // The view of the document's window; null without one.

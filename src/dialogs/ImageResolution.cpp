@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
+#include "platform/LanguageResources.h"
 #include "platform/StringIds.h"
 #include "platform/UiService.h"
 
@@ -305,8 +306,8 @@ int CResizeDlg::DoModal(QWidget* parent)
     width->setObjectName(QString::number(IDC_WIDTH));
     auto* height = new QLineEdit(&dialog);
     height->setObjectName(QString::number(IDC_HEIGHT));
-    form->addRow(QStringLiteral("W"), width);
-    form->addRow(QStringLiteral("H"), height);
+    form->addRow(ResString(IDS_RESIZE_WIDTH), width);
+    form->addRow(ResString(IDS_RESIZE_HEIGHT), height);
     auto show = [&] {
         width->setText(m_strWidth);
         height->setText(m_strHeight);
@@ -325,12 +326,12 @@ int CResizeDlg::DoModal(QWidget* parent)
         }
         show();
     });
-    auto addGroup = [&](std::initializer_list<std::pair<int, const char*>> radios, int checked,
+    auto addGroup = [&](std::initializer_list<std::pair<int, unsigned>> radios, int checked,
                         const std::function<void(int)>& chosen) {
         auto* group = new QButtonGroup(&dialog);
         int index = 0;
         for (const auto& [id, text] : radios) {
-            auto* radio = new QRadioButton(QString::fromUtf8(text), &dialog);
+            auto* radio = new QRadioButton(ResString(text), &dialog);
             radio->setObjectName(QString::number(id));
             radio->setChecked(index == checked);
             group->addButton(radio, index++);
@@ -341,8 +342,11 @@ int CResizeDlg::DoModal(QWidget* parent)
             show();
         });
     };
-    addGroup({{IDC_INCHES, "in"}, {IDC_MILLIMETRES, "mm"}}, m_nUnit, [this](int i) { OnUnit(i); });
-    addGroup({{IDC_FIT_PAGE, "Page"}, {IDC_FIT_PRINTABLE, "Printable area"}, {IDC_USER_DEFINED, "User defined"}},
+    addGroup({{IDC_INCHES, IDS_RESIZE_INCHES}, {IDC_MILLIMETRES, IDS_RESIZE_MILLIMETRES}}, m_nUnit,
+             [this](int i) { OnUnit(i); });
+    addGroup({{IDC_FIT_PAGE, IDS_RESIZE_FIT_PAGE},
+              {IDC_FIT_PRINTABLE, IDS_RESIZE_FIT_PRINTABLE},
+              {IDC_USER_DEFINED, IDS_RESIZE_USER_DEFINED}},
              m_nSizeMode, [this](int i) { OnSizeMode(i); });
     show();
     return RunCheckedModal(dialog, layout, [this] { return OnOK(); });

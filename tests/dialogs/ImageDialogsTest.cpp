@@ -4,11 +4,15 @@
 #include "dialogs/ImageResolution.h"
 #include "imaging/LBitmapBase.h"
 #include "platform/Geometry.h"
+#include "platform/LanguageResources.h"
 #include "platform/StringIds.h"
 #include "support/TestEnv.h"
 
 #include <QDoubleSpinBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,35 @@ TEST_F(ResizeDlg, UnitsConvertBothWaysAndASecondClickChangesNothing)
     d.ConvertPixelsToUnits(254, 508, &w, &h);
     EXPECT_DOUBLE_EQ(w, 1.27);
     EXPECT_DOUBLE_EQ(h, 2.54);
+}
+
+TEST_F(ResizeDlg, TheWindowsLabelsComeFromTheLanguageFileAndItsUnitRadiosConvert)
+{
+    const std::pair<int, unsigned> radios[] = {{CResizeDlg::IDC_INCHES, IDS_RESIZE_INCHES},
+                                               {CResizeDlg::IDC_MILLIMETRES, IDS_RESIZE_MILLIMETRES},
+                                               {CResizeDlg::IDC_FIT_PAGE, IDS_RESIZE_FIT_PAGE},
+                                               {CResizeDlg::IDC_FIT_PRINTABLE, IDS_RESIZE_FIT_PRINTABLE},
+                                               {CResizeDlg::IDC_USER_DEFINED, IDS_RESIZE_USER_DEFINED}};
+    testenv::Ui().OnModal([&](const ModalRequest& request) {
+        auto* dialog = qobject_cast<QDialog*>(request.dialog);
+        if (!dialog)
+            return int(IDCANCEL);
+        QStringList labels;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        EXPECT_TRUE(labels.contains(ResString(IDS_RESIZE_WIDTH))) << labels.join(u'|').toStdString();
+        EXPECT_TRUE(labels.contains(ResString(IDS_RESIZE_HEIGHT)));
+        for (const auto& [id, text] : radios) {
+            auto* radio = dialog->findChild<QRadioButton*>(QString::number(id));
+            EXPECT_TRUE(radio && radio->text() == ResString(text) && !radio->text().isEmpty()) << id;
+        }
+        dialog->findChild<QRadioButton*>(QString::number(CResizeDlg::IDC_MILLIMETRES))->click();
+        EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CResizeDlg::IDC_WIDTH))->text(),
+                  QStringLiteral("215.900"));
+        dialog->reject();
+        return int(IDCANCEL);
+    });
+    EXPECT_EQ(d.DoModal(nullptr), IDCANCEL);
 }
 
 TEST_F(ResizeDlg, FittingKeepsTheRatioFloorsThePixelsAndDisablesTheEdits)
