@@ -272,8 +272,21 @@ bool CPageRenderer::GetDocumentAsBitmapList(LBitmapList* list, CPoint printerRes
 
 bool CPageRenderer::GetAsEmf(int page, const CString& path, CPoint printerResolution) const
 {
-    LMyBitmap rendered;
-    if (!GetPageAsBitmap(page, &rendered, printerResolution))
+    if (page < 0 || page >= m_pages.Count() || printerResolution.x <= 0 || printerResolution.y <= 0)
         return false;
-    return emf::WriteBitmap(QString::fromUtf8(path), rendered) == IMG_SUCCESS;
+    // The page image goes in as a picture, the objects as drawing records that keep their
+    // shapes and text for whatever reads the file.
+    const CPoint res = m_pages.Resolution(page);
+    const CSize size = GetPageSizeFromResolution(res, printerResolution);
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
+    DcDeviceInfo device;
+    device.dpiX = res.x;
+    device.dpiY = res.y;
+    device.width = device.physicalWidth = size.cx;
+    device.height = device.physicalHeight = size.cy;
+    device.printing = true;
+    emf::CMetafileDC dc(device);
+    DrawOnImagePage(&dc, page, printerResolution);
+    return dc.Save(QString::fromUtf8(path)) == IMG_SUCCESS;
 }

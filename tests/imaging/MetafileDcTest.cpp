@@ -1,0 +1,128 @@
+// Drawing on the metafile device context: each figure, blit and text becomes a drawing record
+// of its own, and the file plays back with the drawing's pixels at the reference device's
+// resolution.
+#include "ImagingTestUtil.h"
+#include "imaging/EmfWriter.h"
+#include "imaging/ImagingErrors.h"
+#include "imaging/LMyBitmap.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+#include <uemf.h>
+
+#include <map>
+
+namespace {
+
+// The record types of a metafile with how often each occurs, and the UTF-16 texts of its text
+// records in order.
+struct Records {
+    std::map<quint32, int> counts;
+    QStringList texts;
+};
+
+Records Read(const QByteArray& bytes)
+{
+    Records out;
+    for (qsizetype at = 0; at + 8 <= bytes.size();) {
+        const quint32 type = qFromLittleEndian<quint32>(bytes.constData() + at);
+        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (size < 8 || at + size > bytes.size())
+            break;
+        ++out.counts[type];
+        if (type == U_EMR_EXTTEXTOUTW) {
+            const char* r = bytes.constData() + at;
+            const quint32 chars = qFromLittleEndian<quint32>(r + 44);
+            const quint32 offset = qFromLittleEndian<quint32>(r + 48);
+            if (offset + 2 * chars <= size)
+                out.texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(r + offset), chars);
+        }
+        at += size;
+    }
+    return out;
+}
+
+bool Dark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
+
+TEST(MetafileDc, FiguresTextAndPicturesBecomeRecordsThatPlayBack)
+{
+    // Two inches by one and a half at 300 dpi: 192 x 144 pixels on the 96 dpi reference.
+    DcDeviceInfo device;
+    device.dpiX = device.dpiY = 300;
+    device.width = device.physicalWidth = 600;
+    device.height = device.physicalHeight = 450;
+    emf::CMetafileDC dc(device);
+
+    dc.SelectStockObject(WHITE_BRUSH);
+    dc.SelectStockObject(WHITE_PEN);
+    dc.Rectangle(0, 0, 600, 450);
+    QImage picture(60, 45, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 255));
+    dc.StretchBlt(0, 0, 300, 225, picture, 0, 0, 60, 45, SRCCOPY);
+    // The top-left corner of the picture erased.
+    CRgn erased;
+    erased.CreateRectRgn(0, 0, 150, 75);
+    dc.SelectClipRgn(&erased);
+    dc.PatBlt(0, 0, 300, 225, WHITENESS);
+    dc.SelectClipRgn(nullptr);
+    dc.SelectObject(CBrush(RGB(255, 0, 0)));
+    dc.SelectStockObject(NULL_PEN);
+    dc.Rectangle(300, 225, 600, 450);
+    dc.SelectObject(CPen(PS_SOLID, 6, RGB(0, 0, 0)));
+    const CPoint line[] = {{330, 30}, {570, 30}, {570, 150}};
+    dc.Polyline(line, 3);
+    LOGFONT lf;
+    lf.lfHeight = -90;
+    lf.SetFaceName("Liberation Sans");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.TextOut(30, 300, CString("Form"));
+
+    const QString path = testenv::Root() + QStringLiteral("/drawn.emf");
+    ASSERT_EQ(dc.Save(path), IMG_SUCCESS);
+    const Records records = Read(testenv::ReadFile(path));
+    // The picture is the one bitmap record; everything else is drawn by records of its own.
+    EXPECT_EQ(records.counts.at(U_EMR_HEADER), 1);
+    EXPECT_EQ(records.counts.at(U_EMR_STRETCHDIBITS), 1);
+    EXPECT_EQ(records.counts.at(U_EMR_RECTANGLE), 2);
+    EXPECT_EQ(records.counts.at(U_EMR_POLYLINE), 1);
+    EXPECT_EQ(records.counts.at(U_EMR_BITBLT), 1);
+    EXPECT_EQ(records.counts.at(U_EMR_EXTSELECTCLIPRGN), 2);
+    EXPECT_EQ(records.counts.at(U_EMR_EOF), 1);
+    EXPECT_EQ(records.texts, QStringList{QStringLiteral("Form")});
+
+    LMyBitmap played;
+    ASSERT_EQ(played.LoadEMF(path), IMG_SUCCESS);
+    ASSERT_EQ(played.GetWidth(), 192);
+    ASSERT_EQ(played.GetHeight(), 144);
+    const QImage image = played.ToImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(70, 50) & 0xFFFFFF, 0x0000FFu) << "the picture";
+    EXPECT_EQ(image.pixel(20, 10) & 0xFFFFFF, 0xFFFFFFu) << "the erased corner";
+    EXPECT_EQ(image.pixel(150, 120) & 0xFFFFFF, 0xFF0000u) << "the red box";
+    EXPECT_TRUE(Dark(image.pixel(150, 10))) << "the line";
+    EXPECT_EQ(image.pixel(150, 30) & 0xFFFFFF, 0xFFFFFFu) << "beside the line";
+    int dark = 0;
+    for (int y = 96; y < 130; ++y)
+        for (int x = 10; x < 90; ++x)
+            dark += Dark(image.pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(dark, 40) << "the text";
+}
+
+TEST(MetafileDc, AFileThatCannotBeWrittenLeavesNothing)
+{
+    DcDeviceInfo device;
+    device.width = device.height = 10;
+    emf::CMetafileDC dc(device);
+    dc.Rectangle(0, 0, 5, 5);
+    const QString path = testenv::Root() + QStringLiteral("/missing/folder/x.emf");
+    EXPECT_EQ(dc.Save(path), IMG_ERROR_FILE_WRITE);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
