@@ -5,45 +5,15 @@
 #include "imaging/EmfWriter.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LMyBitmap.h"
+#include "support/EmfRecords.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <uemf.h>
 
-#include <map>
-
 namespace {
-
-// The record types of a metafile with how often each occurs, and the UTF-16 texts of its text
-// records in order.
-struct Records {
-    std::map<quint32, int> counts;
-    QStringList texts;
-};
-
-Records Read(const QByteArray& bytes)
-{
-    Records out;
-    for (qsizetype at = 0; at + 8 <= bytes.size();) {
-        const quint32 type = qFromLittleEndian<quint32>(bytes.constData() + at);
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        if (size < 8 || at + size > bytes.size())
-            break;
-        ++out.counts[type];
-        if (type == U_EMR_EXTTEXTOUTW) {
-            const char* r = bytes.constData() + at;
-            const quint32 chars = qFromLittleEndian<quint32>(r + 44);
-            const quint32 offset = qFromLittleEndian<quint32>(r + 48);
-            if (offset + 2 * chars <= size)
-                out.texts << QString::fromUtf16(reinterpret_cast<const char16_t*>(r + offset), chars);
-        }
-        at += size;
-    }
-    return out;
-}
 
 bool Dark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
 
@@ -86,15 +56,15 @@ TEST(MetafileDc, FiguresTextAndPicturesBecomeRecordsThatPlayBack)
 
     const QString path = testenv::Root() + QStringLiteral("/drawn.emf");
     ASSERT_EQ(dc.Save(path), IMG_SUCCESS);
-    const Records records = Read(testenv::ReadFile(path));
+    const emftest::Records records = emftest::ReadRecords(testenv::ReadFile(path));
     // The picture is the one bitmap record; everything else is drawn by records of its own.
-    EXPECT_EQ(records.counts.at(U_EMR_HEADER), 1);
-    EXPECT_EQ(records.counts.at(U_EMR_STRETCHDIBITS), 1);
-    EXPECT_EQ(records.counts.at(U_EMR_RECTANGLE), 2);
-    EXPECT_EQ(records.counts.at(U_EMR_POLYLINE), 1);
-    EXPECT_EQ(records.counts.at(U_EMR_BITBLT), 1);
-    EXPECT_EQ(records.counts.at(U_EMR_EXTSELECTCLIPRGN), 2);
-    EXPECT_EQ(records.counts.at(U_EMR_EOF), 1);
+    EXPECT_EQ(records.Count(U_EMR_HEADER), 1);
+    EXPECT_EQ(records.Count(U_EMR_STRETCHDIBITS), 1);
+    EXPECT_EQ(records.Count(U_EMR_RECTANGLE), 2);
+    EXPECT_EQ(records.Count(U_EMR_POLYLINE), 1);
+    EXPECT_EQ(records.Count(U_EMR_BITBLT), 1);
+    EXPECT_EQ(records.Count(U_EMR_EXTSELECTCLIPRGN), 2);
+    EXPECT_EQ(records.Count(U_EMR_EOF), 1);
     EXPECT_EQ(records.texts, QStringList{QStringLiteral("Form")});
 
     LMyBitmap played;
