@@ -45,6 +45,31 @@ CRect Bounds(const std::vector<CPoint>& points)
     return r;
 }
 
+// The picture at its own depth where the bitmap records can hold it: a black-and-white or grey
+// scan stays one bit or one byte a pixel instead of growing to three bytes.
+BitmapData KeptDepth(const QImage& source)
+{
+    BitmapData bitmap;
+    if (source.format() == QImage::Format_Mono && source.colorCount() == 2) {
+        bitmap.image = source;
+        bitmap.bitsPerPixel = 1;
+    } else if (source.format() == QImage::Format_Grayscale8) {
+        QImage indexed(source.size(), QImage::Format_Indexed8);
+        QList<QRgb> grey(256);
+        for (int i = 0; i < 256; ++i)
+            grey[i] = qRgb(i, i, i);
+        indexed.setColorTable(grey);
+        for (int y = 0; y < source.height(); ++y)
+            std::memcpy(indexed.scanLine(y), source.constScanLine(y), size_t(source.width()));
+        bitmap.image = indexed;
+        bitmap.bitsPerPixel = 8;
+    } else {
+        bitmap.image = source.convertToFormat(QImage::Format_RGB888);
+        bitmap.bitsPerPixel = 24;
+    }
+    return bitmap;
+}
+
 } // namespace
 
 class MetafileRecorder final : public DcBackend {
@@ -79,25 +104,29 @@ public:
         Sync(s, false, true);
         Drawn(r);
         Add(U_EMRBITBLT_set(Rectl(r), point32_set(r.left, r.top), point32_set(r.Width(), r.Height()),
-                            point32_set(0, 0), xform_set(1, 0, 0, 1, 0, 0), colorref3_set(0, 0, 0), U_DIB_RGB_COLORS, rop, nullptr, 0,
-                            nullptr));
+                            point32_set(0, 0), xform_set(1, 0, 0, 1, 0, 0), colorref3_set(0, 0, 0),
+                            U_DIB_RGB_COLORS, rop, nullptr, 0, nullptr));
     }
 
     void StretchBlt(const DcState& s, const CRect& dest, const QImage& source, const CRect& sourceRect,
                     DWORD rop) override
     {
         Sync(s, false, false);
-        BitmapData bitmap;
-        bitmap.image = source.convertToFormat(QImage::Format_RGB888);
-        bitmap.bitsPerPixel = 24;
-        QByteArray dib = codec::EncodeDib(bitmap);
-        if (dib.size() < 40) {
+        QByteArray dib = codec::EncodeDib(KeptDepth(source));
+        // The record takes the header with its colour table and the bits apart; a page's bits
+        // are not copied for it.
+        const quint32 bitCount = dib.size() >= 40 ? qFromLittleEndian<quint16>(dib.constData() + 14) : 0;
+        const quint32 used = dib.size() >= 40 ? qFromLittleEndian<quint32>(dib.constData() + 32) : 0;
+        const quint32 colours = used != 0 ? used : bitCount <= 8 ? 1u << bitCount : 0u;
+        const quint64 headerSize = quint64(dib.size() >= 40 ? qFromLittleEndian<quint32>(dib.constData()) : 0) +
+                                   4ull * colours;
+        if (headerSize < 40 || headerSize > quint64(dib.size())) {
             m_failed = true;
             return;
         }
-        const quint32 headerSize = qFromLittleEndian<quint32>(dib.constData());
-        QByteArray info = dib.left(qsizetype(headerSize));
-        QByteArray bits = dib.mid(qsizetype(headerSize));
+        char* info = dib.data();
+        char* bits = info + headerSize;
+        const uint32_t bitsSize = uint32_t(dib.size() - qsizetype(headerSize));
         // The bits are stored bottom-up: the source's rows are counted from its bottom.
         const int srcBottom = source.height() - std::max(sourceRect.top, sourceRect.bottom);
         CRect normal = dest;
@@ -107,7 +136,7 @@ public:
                                    point32_set(dest.Width(), dest.Height()),
                                    point32_set(std::min(sourceRect.left, sourceRect.right), srcBottom),
                                    point32_set(sourceRect.Width(), sourceRect.Height()), U_DIB_RGB_COLORS, rop,
-                                   reinterpret_cast<PU_BITMAPINFO>(info.data()), uint32_t(bits.size()), bits.data()));
+                                   reinterpret_cast<PU_BITMAPINFO>(info), bitsSize, bits));
     }
 
     void TextOut(const DcState& s, CPoint at, const CString& text) override

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 #include <uemf.h>
@@ -82,6 +83,59 @@ TEST(MetafileDc, FiguresTextAndPicturesBecomeRecordsThatPlayBack)
         for (int x = 10; x < 90; ++x)
             dark += Dark(image.pixel(x, y)) ? 1 : 0;
     EXPECT_GT(dark, 40) << "the text";
+}
+
+// The bit count of the first picture record's bitmap header.
+int PictureBits(const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at + 80 <= bytes.size();) {
+        const char* r = bytes.constData() + at;
+        const quint32 size = qFromLittleEndian<quint32>(r + 4);
+        if (size < 8)
+            break;
+        if (qFromLittleEndian<quint32>(r) == U_EMR_STRETCHDIBITS)
+            return qFromLittleEndian<quint16>(r + qFromLittleEndian<quint32>(r + 48) + 14);
+        at += size;
+    }
+    return 0;
+}
+
+TEST(MetafileDc, APictureKeepsItsDepth)
+{
+    QImage mono(96, 48, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    QImage grey(96, 48, QImage::Format_Grayscale8);
+    QImage colour(96, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 96; ++x) {
+            mono.setPixel(x, y, (x / 8 + y / 8) % 2);
+            grey.scanLine(y)[x] = uchar(x * 2 + y);
+            colour.setPixel(x, y, qRgb(x * 2, y * 5, 128));
+        }
+    const struct {
+        const char* name;
+        QImage picture;
+        int bits;
+    } rows[] = {{"black and white", mono, 1}, {"grey", grey, 8}, {"colour", colour, 24}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // At 96 dpi one pixel of the device is one of the reference.
+        DcDeviceInfo device;
+        device.width = device.physicalWidth = 96;
+        device.height = device.physicalHeight = 48;
+        emf::CMetafileDC dc(device);
+        dc.StretchBlt(0, 0, 96, 48, row.picture, 0, 0, 96, 48, SRCCOPY);
+        const QString path = testenv::Root() + QStringLiteral("/picture.emf");
+        ASSERT_EQ(dc.Save(path), IMG_SUCCESS);
+        EXPECT_EQ(PictureBits(testenv::ReadFile(path)), row.bits);
+        LMyBitmap played;
+        ASSERT_EQ(played.LoadEMF(path), IMG_SUCCESS);
+        const QImage expected = row.picture.convertToFormat(QImage::Format_RGB32);
+        const QImage image = played.ToImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), expected.size());
+        for (const QPoint p : {QPoint(0, 0), QPoint(9, 3), QPoint(50, 20), QPoint(95, 47)})
+            EXPECT_EQ(image.pixel(p), expected.pixel(p)) << p.x() << "," << p.y();
+    }
 }
 
 TEST(MetafileDc, AFileThatCannotBeWrittenLeavesNothing)
