@@ -5,9 +5,9 @@
 #include "platform/DeviceContext.h"
 #include "platform/UserFolders.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QColor>
 #include <QFileInfo>
 #include <QFont>
 #include <QImageReader>

@@ -1,5 +1,6 @@
 // The one place where the shell installs what the lower layers call upward through: the
-// document's shell, the view's relay, the progress display and the save prompts.
+// document's shell and its sending, the view's relay, the progress display and the save
+// prompts.
 #pragma once
 
 #include "document/DocumentShell.h"
