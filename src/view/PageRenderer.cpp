@@ -4,6 +4,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
 #include "imaging/EmfWriter.h"
+#include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LBitmapBase.h"
 #include "imaging/LBitmapList.h"
@@ -240,7 +241,9 @@ bool CPageRenderer::GetPageAsBitmap(int page, LBitmapBase* bitmap, CPoint printe
         return false;
     const CPoint res = m_pages.Resolution(page);
     const CSize size = GetPageSizeFromResolution(res, printerResolution);
-    if (size.cx <= 0 || size.cy <= 0)
+    // A sheet beyond the imaging limit (absurd printer metrics) fails here rather than asking
+    // for its pixels.
+    if (CheckImageSize(size.cx, size.cy, 32) != IMG_SUCCESS)
         return false;
     QImage canvas(size.cx, size.cy, QImage::Format_RGB32);
     if (canvas.isNull())

@@ -136,18 +136,32 @@ TEST_F(ObjectsIntoImages, SeveralPagesAskForThePageOrTheWholeDocument)
     EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
 }
 
-TEST_F(ObjectsIntoImages, ASheetTooLargeToRenderSaysSoAndMakesNothing)
+TEST_F(ObjectsIntoImages, ASheetBeyondTheImagingLimitSaysSoAndMakesNothing)
 {
-    // A printer of one dot per inch on a sheet of 100000 inches: no picture can hold it.
-    printers.defaultQueue = QStringLiteral("banner");
-    printers.queues[printers.defaultQueue] = PrinterMetrics{1, 1, 100000, 100000, 0, 0, 216, 279};
-    StartWithoutTemplateOrStartBox();
-    Open(1);
-    const int before = Documents().size();
-    Frame().Router().Execute(ID_IMAGE_TEXT);
-    EXPECT_EQ(Documents().size(), before);
-    ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
-    EXPECT_EQ(testenv::Ui().Boxes().front().helpId, IDS_IMAGE_TEXT_FAILED);
+    const struct {
+        const char* name;
+        PrinterMetrics sheet;
+    } rows[] = {
+        // 200 inches square: 1.6 GB of pixels at the pages' 100 dpi, beyond what one picture
+        // may hold.
+        {"beyond the limit", PrinterMetrics{100, 100, 20000, 20000, 0, 0, 5080, 5080}},
+        // 100000 inches square: more than any memory; its pixels are never asked for.
+        {"beyond any memory", PrinterMetrics{1, 1, 100000, 100000, 0, 0, 216, 279}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        printers.defaultQueue = QStringLiteral("banner");
+        printers.queues[printers.defaultQueue] = row.sheet;
+        StartWithoutTemplateOrStartBox();
+        Open(1);
+        const int before = Documents().size();
+        Frame().Router().Execute(ID_IMAGE_TEXT);
+        EXPECT_EQ(Documents().size(), before);
+        ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
+        EXPECT_EQ(testenv::Ui().Boxes().front().helpId, IDS_IMAGE_TEXT_FAILED);
+        testenv::Ui().Clear();
+        Stop();
+    }
 }
 
 } // namespace
