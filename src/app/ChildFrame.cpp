@@ -21,6 +21,14 @@ CPagesBar::CPagesBar(CChildFrame* frame) : QTabBar(frame), m_frame(frame)
         if (index >= 0)
             m_frame->SetActivePage(index);
     });
+    // Keys and the wheel change the tab without a click.
+    connect(this, &QTabBar::currentChanged, this, [this](int) { ActivateSelPage(); });
+}
+
+void CPagesBar::ActivateSelPage()
+{
+    if (currentIndex() >= 0)
+        m_frame->SetActivePage(currentIndex());
 }
 
 void CPagesBar::UpdatePageCount(int count)

@@ -24,6 +24,8 @@ public:
     void UpdatePageCount(int count);
     // Selects the tab and makes the page current in the view.
     void ActivatePage(int index);
+    // Makes the selected tab's page current in the view.
+    void ActivateSelPage();
 
 private:
     CChildFrame* m_frame;

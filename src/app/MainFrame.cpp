@@ -9,6 +9,9 @@
 #include "app/ResourceUi.h"
 #include "app/StartBox.h"
 #include "bars/CommandBar.h"
+#include "bars/DrawingToolsBar.h"
+#include "bars/MainBars.h"
+#include "bars/TextStyleBar.h"
 #include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
@@ -96,6 +99,17 @@ private:
 
 bool IsMainBarMode(int mode) { return (mode >= 3 && mode <= 7) || mode == 15 || mode == 19 || mode == 20; }
 bool IsDrawingToolsMode(int mode) { return mode == 2 || (mode >= 8 && mode <= 14) || mode == 16 || mode == 17; }
+
+// A bar's binary record under "Settings", read only when it has exactly the bar's size.
+BarRecordStore SettingsRecordStore(const char* value)
+{
+    const QString section = QString::fromLatin1(Profile::kSettingsSection);
+    const QString name = QString::fromLatin1(value);
+    return {[section, name](void* buffer, std::size_t size) { return Profile::GetProfileData(section, name, buffer, size); },
+            [section, name](const void* data, std::size_t size) {
+                return Profile::WriteProfileData(section, name, data, size);
+            }};
+}
 
 // A recent file's menu text: the name alone when the path is long.
 QString ShortName(const QString& path)
@@ -208,12 +222,17 @@ bool CMainFrame::CreateBars()
     m_mainBar = new CMainBar(this);
     m_multipageBar = new CMultipageToolBar(this);
     m_databaseBar = new CDatabaseBar(this);
-    m_drawingToolsBar = new CDrawingToolsBar(this);
-    m_textStyleBar = new CTextStyleBar(this);
+    m_drawingToolsBar = new CDrawingToolsBar(this, SettingsRecordStore(kDrawingToolsBarSettingsValue));
     if (!m_mainBar->Create(actionFor) || !m_multipageBar->Create(actionFor) || !m_databaseBar->Create(actionFor)
-        || !m_drawingToolsBar->Create(actionFor) || !m_textStyleBar->Create(actionFor))
+        || !m_drawingToolsBar->Create(actionFor) || !CreateTextStyleBar(actionFor))
         return false;
     AttachSpellingMenu();
+    connect(m_drawingToolsBar, &CDrawingToolsBar::LineColorChosen, this, &CMainFrame::OnSelchangeLineColor);
+    connect(m_drawingToolsBar, &CDrawingToolsBar::LineWidthChosen, this, &CMainFrame::OnSelchangeLineWidth);
+    connect(m_mainBar, &CMainBar::ScaleChosen, this, [this] {
+        if (CChildFrame* frame = ActiveChildFrame(); frame && frame->View())
+            frame->View()->OnSelchangeComboScale();
+    });
     m_groupBar = new CGroupBar(this);
     if (!m_groupBar->Create(actionFor))
         return false;
@@ -241,6 +260,7 @@ bool CMainFrame::CreateBars()
     addToolBar(Qt::TopToolBarArea, m_databaseBar);
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_textStyleBar);
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, m_drawingToolsBar);
     addToolBar(Qt::TopToolBarArea, m_groupBar);
     addDockWidget(Qt::RightDockWidgetArea, m_collectionBar);
@@ -454,14 +474,6 @@ void CMainFrame::SetProgramMode(int mode, bool resetBars)
             kdoc->ProgramModeChanged();
 }
 
-void CMainFrame::SetTextStyle(const TEXTSTYLE* style)
-{
-    if (!style)
-        return;
-    m_textStyle = *style;
-    SetLineColor(style->color);
-}
-
 void CMainFrame::GetDefaultTextStyle(TEXTSTYLE* style)
 {
     if (style)
@@ -479,25 +491,82 @@ void CMainFrame::SetDefaultDrawingAttr()
 
 bool CMainFrame::GetLineColor(COLORREF* color) const
 {
-    if (color)
-        *color = m_lineColor;
-    return true;
+    return m_drawingToolsBar && m_drawingToolsBar->GetLineColor(color);
 }
 
 void CMainFrame::SetLineColor(COLORREF color)
 {
-    m_lineColor = color;
+    if (m_drawingToolsBar)
+        m_drawingToolsBar->SetLineColor(color);
+    if (m_textStyleBar)
+        m_textStyleBar->SetLineColor(color);
     m_textStyle.color = color;
 }
 
 bool CMainFrame::GetLineWidth(int* width) const
 {
-    if (width)
-        *width = m_lineWidth;
-    return true;
+    return m_drawingToolsBar && m_drawingToolsBar->GetLineWidth(width);
 }
 
-void CMainFrame::SetLineWidth(int width) { m_lineWidth = width; }
+void CMainFrame::SetLineWidth(int width)
+{
+    if (m_drawingToolsBar)
+        m_drawingToolsBar->SetLineWidth(width);
+}
+
+int CMainFrame::GetEraseSize() const
+{
+    int size = 1;
+    if (!m_drawingToolsBar || !m_drawingToolsBar->GetEraseSize(&size))
+        return 1;
+    return size;
+}
+
+void CMainFrame::OnSelchangeLineColor()
+{
+    DEF_TRY
+    COLORREF color = 0;
+    if (!GetLineColor(&color))
+        return;
+    if (m_textStyleBar)
+        m_textStyleBar->SetLineColor(color);
+    CChildFrame* frame = ActiveChildFrame();
+    if (!frame)
+        return;
+    m_textStyle.color = color;
+    TextStyleChanged(true);
+    if (frame->View()) {
+        frame->View()->SetLineColor(color);
+        frame->View()->setFocus();
+    }
+    DEF_CATCH("CMainFrame::OnSelchangeLineColor")
+}
+
+void CMainFrame::OnSelchangeLineWidth()
+{
+    DEF_TRY
+    int width = 0;
+    CChildFrame* frame = ActiveChildFrame();
+    if (!GetLineWidth(&width) || !frame || !frame->View())
+        return;
+    frame->View()->SetLineWidth(width);
+    frame->View()->setFocus();
+    DEF_CATCH("CMainFrame::OnSelchangeLineWidth")
+}
+
+void CMainFrame::SetViewScaleList(const int* percents, int count, int selection)
+{
+    if (m_mainBar)
+        m_mainBar->SetScaleList(percents, count, selection);
+}
+
+void CMainFrame::SetViewScaleSelIndex(int index)
+{
+    if (m_mainBar)
+        m_mainBar->SetScaleSelIndex(index);
+}
+
+int CMainFrame::GetViewScaleSelIndex() const { return m_mainBar ? m_mainBar->GetScaleSelIndex() : 1; }
 
 int CMainFrame::CurrentToTextunit(double value) const { return unitConvertToTextunit(value, GetCurrentUnit()); }
 
@@ -506,7 +575,13 @@ double CMainFrame::TextunitToCurrent(int value) const { return unitConvertTextun
 // ---------------------------------------------------------------------------------------
 // Bars that follow the documents
 
-void CMainFrame::DocumentAdded(CDocument* doc) { m_documentsBar->DocumentAdded(doc, doc->GetTitle()); }
+void CMainFrame::DocumentAdded(CDocument* doc)
+{
+    if (!doc || !m_documentsBar)
+        return;
+    const int position = int(m_app.GetDocumentsList().indexOf(doc));
+    m_documentsBar->DocumentAdded(doc, doc->GetTitle(), position < 0 ? m_documentsBar->TabCount() : position);
+}
 
 void CMainFrame::DocumentRemoved(CDocument* doc)
 {
@@ -544,7 +619,23 @@ void CMainFrame::DocumentTitleChanged(CDocument* doc)
         DocumentActivated(doc);
 }
 
-void CMainFrame::UpdateTools() { m_router.ScheduleUpdate(); }
+void CMainFrame::UpdateTools()
+{
+    if (m_databaseBar) {
+        const CChildFrame* frame = ActiveChildFrame();
+        const CKestraneDoc* doc = frame ? frame->Document() : nullptr;
+        m_databaseBar->EnableRecNumEdit(doc != nullptr);
+        if (doc)
+            m_databaseBar->SetRecNum(doc->GetCurrentRecord());
+    }
+    m_router.ScheduleUpdate();
+}
+
+void CMainFrame::SetRecNum(int number)
+{
+    if (m_databaseBar)
+        m_databaseBar->SetRecNum(number);
+}
 
 QList<QToolBar*> CMainFrame::Bars() const
 {
@@ -656,6 +747,7 @@ void CMainFrame::WriteSettings()
         settings->setValue(kSettings + QLatin1Char('/') + QLatin1String(kBarStateValue), saveState(kBarStateVersion));
     }
     Profile::WriteInt(kSettings, QString::fromLatin1(kCharStepValue), m_textStyle.step);
+    WriteTextStyleBarSettings();
     WriteSettingsRecord(kOptionsValue, m_options);
     WriteSettingsRecord(kPdfOptionsValue, m_pdfOptions);
     WriteSettingsRecord(kPdfOptions2Value, m_pdfOptions2);
@@ -842,60 +934,6 @@ void CMainFrame::OnWindowCommand(unsigned id)
         m_mdi->cascadeSubWindows();
     else if (id == ID_WINDOW_TILE_HORZ)
         m_mdi->tileSubWindows();
-}
-
-namespace {
-// The text style bar's buttons and what each sets in the current style.
-struct StyleButton {
-    unsigned id;
-    void (*apply)(TEXTSTYLE& style, bool down);
-    bool (*isDown)(const TEXTSTYLE& style);
-};
-constexpr StyleButton kStyleButtons[] = {
-    {32858, [](TEXTSTYLE& s, bool down) { s.lf.lfWeight = down ? FW_BOLD : FW_NORMAL; },
-     [](const TEXTSTYLE& s) { return s.lf.lfWeight >= FW_SEMIBOLD; }},
-    {32859, [](TEXTSTYLE& s, bool down) { s.lf.lfItalic = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.lf.lfItalic != 0; }},
-    {32860, [](TEXTSTYLE& s, bool down) { s.lf.lfUnderline = down ? 1 : 0; },
-     [](const TEXTSTYLE& s) { return s.lf.lfUnderline != 0; }},
-    {32862, [](TEXTSTYLE& s, bool down) { s.stepped = down ? 1 : 0; }, [](const TEXTSTYLE& s) { return s.stepped != 0; }},
-    {32958, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_LEFT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_LEFT; }},
-    {32959, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_CENTER; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_CENTER; }},
-    {32960, [](TEXTSTYLE& s, bool) { s.alignment = TEXT_ALIGN_RIGHT; }, [](const TEXTSTYLE& s) { return s.alignment == TEXT_ALIGN_RIGHT; }},
-    {32963, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_HORIZONTAL; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_HORIZONTAL; }},
-    {32961, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_UP; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_UP; }},
-    {32962, [](TEXTSTYLE& s, bool) { s.orientation = TEXT_ROTATED_DOWN; }, [](const TEXTSTYLE& s) { return s.orientation == TEXT_ROTATED_DOWN; }},
-};
-}
-
-bool CMainFrame::OnTextStyleCommand(unsigned id)
-{
-    for (const StyleButton& button : kStyleButtons) {
-        if (button.id != id)
-            continue;
-        const QAction* action = m_router.Find(id);
-        button.apply(m_textStyle, action && action->isChecked());
-        TextStyleChanged(true);
-        return true;
-    }
-    return false;
-}
-
-bool CMainFrame::OnUpdateTextStyleCommand(CCmdUI& ui)
-{
-    for (const StyleButton& button : kStyleButtons) {
-        if (button.id == ui.m_nID) {
-            ui.Enable(true);
-            ui.SetCheck(button.isDown(m_textStyle) ? 1 : 0);
-            return true;
-        }
-    }
-    return false;
-}
-
-void CMainFrame::TextStyleChanged(bool focusView)
-{
-    if (CChildFrame* frame = ActiveChildFrame())
-        frame->SetViewTextStyle(m_textStyle, focusView);
 }
 
 void CMainFrame::OnSnapToGrid()

@@ -5,6 +5,7 @@
 
 #include "app/CommandRouter.h"
 #include "app/SettingsRecords.h"
+#include "bars/CommandBar.h"
 #include "objects/TextStyle.h"
 #include "platform/CommandUpdate.h"
 #include "platform/Progress.h"
@@ -78,12 +79,23 @@ public:
     TEXTSTYLE GetTextStyle() const { return m_textStyle; }
     void SetTextStyle(const TEXTSTYLE* style);
     static void GetDefaultTextStyle(TEXTSTYLE* style);
+    // The pitch switch and step from the text style bar (the step in the current unit); false
+    // when the bar's number is not valid.
+    bool GetCharPitch();
+    // Shows the current style's pitch on the text style bar in the current unit.
+    void SetCharPitch();
+    CTextStyleBar* TextStyleBar() const { return m_textStyleBar; }
     void SetDefaultDrawingAttr();
     bool GetLineColor(COLORREF* color) const;
     void SetLineColor(COLORREF color);
     bool GetLineWidth(int* width) const;
     void SetLineWidth(int width);
-    int GetEraseSize() const { return m_eraseSize; }
+    // The eraser's side in pixels; 1 when the drawing tools bar has no size selected.
+    int GetEraseSize() const;
+    // The view's zoom rows and selection, shown in the main bar's zoom box.
+    void SetViewScaleList(const int* percents, int count, int selection);
+    void SetViewScaleSelIndex(int index);
+    int GetViewScaleSelIndex() const;
     int CurrentToTextunit(double value) const;
     double TextunitToCurrent(int value) const;
 
@@ -92,8 +104,15 @@ public:
     void DocumentRemoved(CDocument* doc);
     void DocumentActivated(CDocument* doc);
     void DocumentTitleChanged(CDocument* doc);
+    // The database bar shows the active document's current record, and is empty and off
+    // without a document window.
     void UpdateTools();
+    void SetRecNum(int number);
     CDocumentsBar* DocumentsBar() const { return m_documentsBar; }
+    CMainBar* MainBar() const { return m_mainBar; }
+    CDrawingToolsBar* DrawingToolsBar() const { return m_drawingToolsBar; }
+    CGroupBar* GroupBar() const { return m_groupBar; }
+    CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
     QList<QToolBar*> Bars() const;
     QDockWidget* CollectionBar() const { return m_collectionBar; }
 
@@ -164,10 +183,18 @@ private:
     void OnUpdateToolCommand(CCmdUI* ui);
     void OnUpdateViewBar(CCmdUI* ui);
     void OnWindowCommand(unsigned id);
+    // The text style bar: made with its stored choices, which go back when the window closes.
+    bool CreateTextStyleBar(const ActionForCommand& actionFor);
+    void WriteTextStyleBarSettings();
     bool OnTextStyleCommand(unsigned id);
     bool OnUpdateTextStyleCommand(CCmdUI& ui);
+    void OnTextStyleBarControl(unsigned id);
+    void OnPitchSpin(int delta);
     // Hands the current style to the active document window's view.
     void TextStyleChanged(bool focusView);
+    // The user chose a colour or width in the drawing tools bar: it goes to the active object.
+    void OnSelchangeLineColor();
+    void OnSelchangeLineWidth();
     bool OnPageCommand(unsigned id);
     bool OnUpdatePageCommand(CCmdUI& ui);
     // The right base point button's drop-down of menu 219.
@@ -199,9 +226,6 @@ private:
     PDFOptionsBlock2 m_pdfOptions2 = PDFOptionsBlock2::Defaults();
     TEXTSTYLE m_textStyle{};
     int m_programMode = 1;
-    COLORREF m_lineColor = 0;
-    int m_lineWidth = 0;
-    int m_eraseSize = 32;
     bool m_startPending = false;
     bool m_startUpFinished = false;
     std::unique_ptr<LMultiTwain> m_twain;

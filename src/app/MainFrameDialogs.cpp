@@ -5,6 +5,7 @@
 #include "app/KestraneApp.h"
 #include "app/MainFrame.h"
 #include "bars/CommandBar.h"
+#include "bars/MainBars.h"
 #include "dialogs/NewDocMultipageDlg.h"
 #include "dialogs/OptionsDialog.h"
 #include "document/KestraneDoc.h"
@@ -59,6 +60,8 @@ void CMainFrame::OnOptions()
     COptionsDialog dialog(options);
     if (dialog.DoModal(this) != IDOK)
         return;
+    // The unit may have changed.
+    SetCharPitch();
     if (m_groupBar)
         m_groupBar->SetSnapToGrid(GetSnapToGrid());
     DEF_CATCH("CMainFrame::OnOptions")

@@ -266,6 +266,12 @@ void CAppViewRelay::SetLineColor(COLORREF color) { m_frame.SetLineColor(color); 
 bool CAppViewRelay::GetLineWidth(int* width) { return m_frame.GetLineWidth(width); }
 void CAppViewRelay::SetLineWidth(int width) { m_frame.SetLineWidth(width); }
 int CAppViewRelay::GetEraseSize() { return m_frame.GetEraseSize(); }
+void CAppViewRelay::SetViewScaleList(const int* percents, int count, int selection)
+{
+    m_frame.SetViewScaleList(percents, count, selection);
+}
+void CAppViewRelay::SetViewScaleSelIndex(int index) { m_frame.SetViewScaleSelIndex(index); }
+int CAppViewRelay::GetViewScaleSelIndex() { return m_frame.GetViewScaleSelIndex(); }
 bool CAppViewRelay::GetSnapToGrid() { return m_frame.GetSnapToGrid(); }
 CSize CAppViewRelay::GetGridStep() { return m_frame.GetGridStep(); }
 bool CAppViewRelay::GetWarnOutsidePrintable()

@@ -83,6 +83,9 @@ public:
     bool GetLineWidth(int* width) override;
     void SetLineWidth(int width) override;
     int GetEraseSize() override;
+    void SetViewScaleList(const int* percents, int count, int selection) override;
+    void SetViewScaleSelIndex(int index) override;
+    int GetViewScaleSelIndex() override;
     bool GetSnapToGrid() override;
     CSize GetGridStep() override;
     bool GetWarnOutsidePrintable() override;

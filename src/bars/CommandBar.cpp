@@ -12,19 +12,21 @@
 
 namespace {
 enum : unsigned {
-    IDR_MAINBAR = 128, IDR_TEXTSTYLEBAR = 193, IDR_DRAWINGTOOLSBAR = 224, IDR_GROUPBAR = 243,
+    IDR_MAINBAR = 128, IDR_DRAWINGTOOLSBAR = 224, IDR_GROUPBAR = 243,
     IDR_MULTIPAGEBAR = 307, IDR_DATABASEBAR = 311,
 };
 
 struct ResourceButton {
     bool separator = false;
+    bool box = false;
     unsigned id = 0;
     QString tip;
     QIcon icon;
 };
 
-// "toolbars/<id>.txt": "<id> TAB <tip> TAB <label>" or SEPARATOR per line (BOX lines mark
-// where a box will stand); "toolbars/<id>.png" holds the images side by side.
+// "toolbars/<id>.txt": "<id> TAB <tip> TAB <label>" or SEPARATOR per line ("BOX TAB <id>"
+// marks where the box of that control id stands); "toolbars/<id>.png" holds the images side
+// by side.
 QList<ResourceButton> ReadToolbar(unsigned id)
 {
     QList<ResourceButton> buttons;
@@ -35,10 +37,13 @@ QList<ResourceButton> ReadToolbar(unsigned id)
     int image = 0;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("BOX")))
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         ResourceButton button;
-        if (line == QLatin1String("SEPARATOR")) {
+        if (line.startsWith(QLatin1String("BOX"))) {
+            button.box = true;
+            button.id = line.mid(3).trimmed().toUInt();
+        } else if (line == QLatin1String("SEPARATOR")) {
             button.separator = true;
         } else {
             const QStringList fields = line.split(QLatin1Char('\t'));
@@ -76,6 +81,11 @@ bool CCommandBar::Create(const ActionForCommand& actionFor, const QList<unsigned
             addSeparator();
             continue;
         }
+        if (button.box) {
+            if (QWidget* box = CreateBox(button.id))
+                addWidget(box);
+            continue;
+        }
         QAction* action = actionFor(button.id, button.tip);
         if (!action)
             return false;
@@ -108,6 +118,8 @@ void CCommandBar::ResetButtons()
         action->setChecked(false);
 }
 
+QWidget* CCommandBar::CreateBox(unsigned) { return nullptr; }
+
 QAction* CCommandBar::ButtonAction(unsigned id) const
 {
     for (QAction* action : m_buttons)
@@ -115,108 +127,6 @@ QAction* CCommandBar::ButtonAction(unsigned id) const
             return action;
     return nullptr;
 }
-
-CMainBar::CMainBar(QWidget* parent) : CCommandBar(IDR_MAINBAR, ResString(IDS_MAIN_BAR), parent) {}
-
-bool CMainBar::Create(const ActionForCommand& actionFor)
-{
-    return CCommandBar::Create(actionFor, {32866, 32881, 32968, 32872, 32875, 33050, 33051});
-}
-
-CTextStyleBar::CTextStyleBar(QWidget* parent) : CCommandBar(IDR_TEXTSTYLEBAR, ResString(IDS_TEXT_STYLE_BAR), parent) {}
-
-bool CTextStyleBar::Create(const ActionForCommand& actionFor)
-{
-    // The text tool is a group of one: the program's other tools live on other bars.
-    return CCommandBar::Create(actionFor, {32917}, {32858, 32859, 32860, 32862},
-                               {{32958, 32959, 32960}, {32963, 32961, 32962}});
-}
-
-CDrawingToolsBar::CDrawingToolsBar(QWidget* parent)
-    : CCommandBar(IDR_DRAWINGTOOLSBAR, ResString(IDS_DRAWING_TOOLS_BAR), parent)
-{
-}
-
-bool CDrawingToolsBar::Create(const ActionForCommand& actionFor)
-{
-    return CCommandBar::Create(actionFor, {32901, 32919, 32902, 32903, 32904, 32906, 32970, 32971, 32915, 32916});
-}
-
-CGroupBar::CGroupBar(QWidget* parent) : CCommandBar(IDR_GROUPBAR, ResString(IDS_GROUP_BAR), parent) {}
-
-bool CGroupBar::Create(const ActionForCommand& actionFor)
-{
-    return CCommandBar::Create(actionFor, {}, {ID_SNAP_TO_GRID});
-}
-
-void CGroupBar::SetSnapToGrid(bool on)
-{
-    if (QAction* snap = ButtonAction(ID_SNAP_TO_GRID))
-        snap->setChecked(on);
-}
-
-CMultipageToolBar::CMultipageToolBar(QWidget* parent)
-    : CCommandBar(IDR_MULTIPAGEBAR, ResString(IDS_MULTIPAGE_BAR), parent)
-{
-}
-
-CDatabaseBar::CDatabaseBar(QWidget* parent) : CCommandBar(IDR_DATABASEBAR, ResString(IDS_DATABASE_BAR), parent) {}
-
-CDocumentsBar::CDocumentsBar(QWidget* parent)
-    : QToolBar(ResString(IDS_DOCUMENTS_BAR), parent), m_tabs(new QTabBar(this))
-{
-    setObjectName(QStringLiteral("Bar253"));
-    m_tabs->setExpanding(false);
-    m_tabs->setDocumentMode(true);
-    addWidget(m_tabs);
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0)
-            emit DocumentChosen(m_tabs->tabData(index).value<const void*>());
-    });
-}
-
-int CDocumentsBar::IndexOf(const void* doc) const
-{
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (m_tabs->tabData(i).value<const void*>() == doc)
-            return i;
-    return -1;
-}
-
-void CDocumentsBar::DocumentAdded(const void* doc, const QString& title)
-{
-    if (IndexOf(doc) >= 0)
-        return;
-    const int index = m_tabs->addTab(title);
-    m_tabs->setTabData(index, QVariant::fromValue(doc));
-}
-
-void CDocumentsBar::DocumentRemoved(const void* doc)
-{
-    const int index = IndexOf(doc);
-    if (index >= 0)
-        m_tabs->removeTab(index);
-}
-
-void CDocumentsBar::DocumentActivated(const void* doc)
-{
-    const int index = IndexOf(doc);
-    if (index >= 0 && m_tabs->currentIndex() != index) {
-        const QSignalBlocker quiet(m_tabs);
-        m_tabs->setCurrentIndex(index);
-    }
-}
-
-void CDocumentsBar::DocumentTitleChanged(const void* doc, const QString& title)
-{
-    const int index = IndexOf(doc);
-    if (index >= 0)
-        m_tabs->setTabText(index, title);
-}
-
-int CDocumentsBar::TabCount() const { return m_tabs->count(); }
-
-QString CDocumentsBar::TabText(int index) const { return m_tabs->tabText(index); }
 
 CTemplatesBar::CTemplatesBar(QWidget* parent) : QToolBar(ResString(IDS_TEMPLATES_BAR), parent)
 {

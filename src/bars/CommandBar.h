@@ -32,71 +32,16 @@ public:
     virtual void ResetButtons();
     QAction* ButtonAction(unsigned id) const;
 
+protected:
+    // The box that stands in the bar at a BOX line of the toolbar resource; null leaves that
+    // place empty.
+    virtual QWidget* CreateBox(unsigned id);
+
 private:
     unsigned m_resourceId;
     QActionGroup m_tools;
     QList<QActionGroup*> m_choices;
     QList<QAction*> m_buttons;
-};
-
-class CMainBar final : public CCommandBar {
-public:
-    explicit CMainBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-};
-
-class CTextStyleBar final : public CCommandBar {
-public:
-    explicit CTextStyleBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-};
-
-class CDrawingToolsBar final : public CCommandBar {
-public:
-    explicit CDrawingToolsBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-};
-
-class CGroupBar final : public CCommandBar {
-public:
-    explicit CGroupBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor);
-    // The group bar's tools are not the program's modes; nothing to release.
-    void ResetButtons() override {}
-    void SetSnapToGrid(bool on);
-};
-
-class CMultipageToolBar final : public CCommandBar {
-public:
-    explicit CMultipageToolBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor) { return CCommandBar::Create(actionFor); }
-};
-
-class CDatabaseBar final : public CCommandBar {
-public:
-    explicit CDatabaseBar(QWidget* parent);
-    bool Create(const ActionForCommand& actionFor) { return CCommandBar::Create(actionFor); }
-};
-
-// One tab per open document; choosing a tab asks for its document's window. The tabs carry
-// the document as an opaque key.
-class CDocumentsBar final : public QToolBar {
-    Q_OBJECT
-public:
-    explicit CDocumentsBar(QWidget* parent);
-    void DocumentAdded(const void* doc, const QString& title);
-    void DocumentRemoved(const void* doc);
-    void DocumentActivated(const void* doc);
-    void DocumentTitleChanged(const void* doc, const QString& title);
-    int TabCount() const;
-    QString TabText(int index) const;
-
-signals:
-    void DocumentChosen(const void* doc);
-
-private:
-    int IndexOf(const void* doc) const;
-    QTabBar* m_tabs;
 };
 
 // The list of templates; its tabs come with the templates folder's own class.

@@ -2,12 +2,16 @@
 
 #include "platform/ProcessState.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QList>
 #include <QMimeData>
+#include <QPainter>
 #include <QPair>
+#include <QPointer>
+#include <QStringList>
 #include <QUrl>
 #include <QtEndian>
 
@@ -33,6 +37,43 @@ ProcessGlobal<Session> g_session{Session()};
 QClipboard* SystemClipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+// What the system clipboard offers, asked once per change of its contents: menus ask for the
+// paste state at every update, and when another program owns the clipboard each question
+// is a round trip to that program.
+struct Offer {
+    bool known = false;
+    QStringList formats;
+    bool text = false;
+    bool image = false;
+};
+ProcessGlobal<Offer> g_offer{Offer()};
+
+void ForgetOffer() { g_offer.get().known = false; }
+
+const Offer& CurrentOffer()
+{
+    Offer& offer = g_offer.get();
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard) {
+        offer = Offer();
+        return offer;
+    }
+    static QPointer<QClipboard> watched;
+    if (watched != clipboard) {
+        watched = clipboard;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, &ForgetOffer);
+        offer.known = false;
+    }
+    if (!offer.known) {
+        const QMimeData* data = clipboard->mimeData();
+        offer.formats = data ? data->formats() : QStringList();
+        offer.text = data && data->hasText();
+        offer.image = data && data->hasImage();
+        offer.known = true;
+    }
+    return offer;
 }
 
 bool IsText(unsigned format)
@@ -97,6 +138,29 @@ QImage ImageOfPackedDib(const QByteArray& dib)
     file.append(field, 4);
     file += dib;
     return QImage::fromData(file, "BMP");
+}
+
+// An image another program offers (PNG, BMP, JPEG...; Qt decodes it) as a packed DIB: the
+// bytes of a 24-bit BMP file after its 14-byte file header. Transparent parts show white, as
+// on paper.
+QByteArray PackedDibOfImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.setDotsPerMeterX(image.dotsPerMeterX());
+    opaque.setDotsPerMeterY(image.dotsPerMeterY());
+    opaque.fill(Qt::white);
+    {
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray file;
+    QBuffer buffer(&file);
+    constexpr qsizetype kFileHeader = 14;
+    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "BMP") || file.size() <= kFileHeader)
+        return {};
+    return file.mid(kFileHeader);
 }
 
 } // namespace
@@ -170,7 +234,10 @@ bool HasMimeFormat(const QMimeData& data, unsigned format)
     const QString mime = ClipboardFormatMimeType(format);
     if (mime.isEmpty())
         return false;
-    return IsText(format) ? data.hasText() : data.hasFormat(mime);
+    if (IsText(format))
+        return data.hasText();
+    // A bitmap also comes in as the image another program offers.
+    return data.hasFormat(mime) || (format == CF_DIB && data.hasImage());
 }
 
 CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
@@ -179,7 +246,12 @@ CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
         return CMemBlock();
     if (IsText(format))
         return CMemBlock(ProgramText(data.text()) + '\0');
-    return CMemBlock(data.data(ClipboardFormatMimeType(format)));
+    const QString mime = ClipboardFormatMimeType(format);
+    if (format == CF_DIB && !data.hasFormat(mime)) {
+        const QByteArray dib = PackedDibOfImage(qvariant_cast<QImage>(data.imageData()));
+        return dib.isEmpty() ? CMemBlock() : CMemBlock(dib);
+    }
+    return CMemBlock(data.data(mime));
 }
 
 bool OpenClipboard()
@@ -236,6 +308,8 @@ bool CloseClipboard()
         for (const auto& [mime, bytes] : s.formats)
             PutOnMime(*data, mime, bytes);
         clipboard->setMimeData(data.release());
+        // Not every platform tells its own process of the change.
+        ForgetOffer();
     }
     s = Session();
     return true;
@@ -243,9 +317,13 @@ bool CloseClipboard()
 
 bool IsClipboardFormatAvailable(unsigned format)
 {
-    const QClipboard* clipboard = SystemClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && HasMimeFormat(*data, format);
+    const QString mime = ClipboardFormatMimeType(format);
+    if (mime.isEmpty())
+        return false;
+    const Offer& offer = CurrentOffer();
+    if (IsText(format))
+        return offer.text;
+    return offer.formats.contains(mime) || (format == CF_DIB && offer.image);
 }
 
 CMemBlock GetClipboardData(unsigned format)

@@ -14,6 +14,8 @@ class QMimeData;
 // Standard formats. CF_TEXT blocks are the text's UTF-8 bytes with lines ending in CR LF, and
 // a NUL. On the system clipboard and in drags (text/plain) the lines end in LF, as other
 // programs on this desktop expect; text coming in has every lone LF turned into CR LF.
+// CF_DIB blocks are packed DIBs; they also go out as an image, and an image another program
+// offers (with no DIB of ours) comes in as a 24-bit packed DIB.
 enum : unsigned {
     CF_TEXT = 1,
     CF_DIB = 8,
@@ -38,7 +40,8 @@ bool SetClipboardData(unsigned format, const CMemBlock& block);
 // Ends the session and publishes what was emptied or put. False when not open.
 bool CloseClipboard();
 
-// Reading: whether the system clipboard holds the format, and its block (a copy). A CF_TEXT
+// Reading: whether the system clipboard holds the format (what it offers is asked once after
+// each change of its contents, not at every question), and its block (a copy). A CF_TEXT
 // block gets its NUL. GetClipboardData needs an open clipboard and answers a null block
 // otherwise or when the format is not there.
 bool IsClipboardFormatAvailable(unsigned format);

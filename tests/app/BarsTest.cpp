@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "app/CommandIds.h"
 #include "bars/CommandBar.h"
+#include "bars/MainBars.h"
 #include "bars/TipWnd.h"
 #include "document/KestraneDoc.h"
 

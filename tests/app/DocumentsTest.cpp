@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include "bars/CommandBar.h"
+#include "bars/MainBars.h"
 
 #include <gtest/gtest.h>
 

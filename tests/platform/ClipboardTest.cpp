@@ -99,6 +99,45 @@ TEST(ClipboardTest, ABitmapIsAlsoAnImageOtherProgramsCanPaste)
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
 }
 
+TEST(ClipboardTest, AnImageFromAnotherProgramIsABitmap)
+{
+    // 3 x 2, so that rows need padding; the top-right pixel fully transparent.
+    QImage image(3, 2, QImage::Format_ARGB32);
+    const QRgb colours[2][3] = {{qRgb(10, 20, 30), qRgb(40, 50, 60), qRgba(0, 0, 0, 0)},
+                                {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixel(x, y, colours[y][x]);
+    QMimeData data;
+    EXPECT_FALSE(HasMimeFormat(data, CF_DIB));
+    data.setImageData(image);
+    ASSERT_TRUE(HasMimeFormat(data, CF_DIB));
+    const QByteArray dib = GetMimeFormat(data, CF_DIB).Bytes();
+    ASSERT_GE(dib.size(), 40 + 2 * 12);
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(dib.constData() + at); };
+    EXPECT_EQ(u32(0), 40u);
+    EXPECT_EQ(u32(4), 3u);
+    EXPECT_EQ(u32(8), 2u) << "bottom-up";
+    EXPECT_EQ(qFromLittleEndian<quint16>(dib.constData() + 14), 24u);
+    EXPECT_EQ(u32(16), 0u) << "uncompressed";
+    // Rows of 9 bytes padded to 12, bottom row first, blue-green-red; transparency is paper.
+    const QByteArray expected = QByteArray::fromHex("0000ff" "00ff00" "ff0000" "000000") +
+                                QByteArray::fromHex("1e140a" "3c3228" "ffffff" "000000");
+    EXPECT_EQ(dib.mid(40, 24).toHex(), expected.toHex());
+
+    // The same from the system clipboard, where another program put it.
+    QGuiApplication::clipboard()->setImage(image);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_EQ(GetClipboardData(CF_DIB).Bytes().mid(40, 24).toHex(), expected.toHex());
+    CloseClipboard();
+    // Our own DIB wins over the image that goes with it.
+    ASSERT_TRUE(Put(CF_DIB, dib.left(40) + QByteArray(24, 'x'), true));
+    ASSERT_TRUE(OpenClipboard());
+    EXPECT_EQ(GetClipboardData(CF_DIB).Bytes().mid(40), QByteArray(24, 'x'));
+    CloseClipboard();
+}
+
 TEST(ClipboardTest, WithoutEmptyingFormatsAreAddedToWhatIsThere)
 {
     const unsigned format = RegisterClipboardFormat(kObjects);
@@ -139,6 +178,55 @@ TEST(ClipboardTest, SessionRules)
     ASSERT_TRUE(OpenClipboard());
     EXPECT_TRUE(CloseClipboard());
     EXPECT_TRUE(IsClipboardFormatAvailable(format));
+}
+
+// Data as another program's clipboard offers it, counting how often it is asked.
+class CountingMimeData final : public QMimeData {
+public:
+    explicit CountingMimeData(int* asked) : m_asked(asked) {}
+    QStringList formats() const override
+    {
+        ++*m_asked;
+        return QMimeData::formats();
+    }
+    bool hasFormat(const QString& type) const override
+    {
+        ++*m_asked;
+        return QMimeData::hasFormat(type);
+    }
+
+private:
+    int* m_asked;
+};
+
+TEST(ClipboardTest, WhatTheClipboardOffersIsAskedOncePerChange)
+{
+    const unsigned format = RegisterClipboardFormat(kObjects);
+    int asked = 0;
+    auto* data = new CountingMimeData(&asked);
+    data->setData(ClipboardFormatMimeType(format), "object");
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(IsClipboardFormatAvailable(format));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    const int afterFirst = asked;
+    EXPECT_GT(afterFirst, 0);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(IsClipboardFormatAvailable(format));
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+        EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    }
+    EXPECT_EQ(asked, afterFirst) << "menu updates must not ask the clipboard again";
+
+    // Each change is seen at the next question, whoever made it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(format));
+    ASSERT_TRUE(Put(CF_DIB, "dib", true));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    EXPECT_FALSE(IsClipboardFormatAvailable(0xC0FF)) << "an id never registered";
 }
 
 TEST(ClipboardTest, MimeDataOfForeignProgramsIsReadByType)

@@ -177,6 +177,28 @@ TEST_F(Drops, ObjectsTextAndBitmapsLandAtTheDropPoint)
     EXPECT_EQ(Objects().size(), 4);
 }
 
+TEST_F(Drops, AnImageDraggedFromAnotherProgramLandsAsAPicture)
+{
+    // Another program's drag carries the image alone, none of our own formats.
+    QImage image = CellImage(21, 13, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    QMimeData data;
+    data.setImageData(image);
+    EXPECT_EQ(DragOver(data, QPoint(80, 90), Qt::ControlModifier), Qt::CopyAction);
+    ASSERT_TRUE(Drop(data, QPoint(80, 90), Qt::ControlModifier));
+    ASSERT_EQ(Objects().size(), 1);
+    auto* picture = dynamic_cast<CTranspImage*>(Objects().at(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->IsFocused());
+    LBitmapBase pixels;
+    ASSERT_TRUE(picture->GetBitmap(&pixels));
+    const QImage landed = pixels.ToImage();
+    ASSERT_EQ(landed.size(), QSize(21, 13));
+    EXPECT_EQ(landed.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "a transparent pixel is paper";
+    EXPECT_EQ(landed.pixel(20, 12) & 0xFFFFFF, CellColor(20, 12) & 0xFFFFFF);
+    EXPECT_EQ(landed.pixel(7, 3) & 0xFFFFFF, CellColor(7, 3) & 0xFFFFFF);
+}
+
 namespace {
 
 class FileDrops : public ::testing::Test {
@@ -276,4 +298,112 @@ TEST_F(FileDrops, InsertPictureStartsInTheRememberedFolderAndKeepsTheChosenOne)
     EXPECT_EQ(f.page->Objects().size(), 1);
     EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
     EXPECT_EQ(f.relay.graphicDir, testenv::Root() + QStringLiteral("/sub/"));
+}
+
+// Zoomed out, the client area is wider and taller than the sheet: bare view beside and below it.
+namespace {
+
+// Enter, move and drop at one point: whether the move and the drop were accepted.
+std::pair<bool, bool> DragAndDrop(ViewFixture& f, const QMimeData& data, QPoint at, Qt::KeyboardModifiers keys)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(f.view->viewport(), &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(f.view->viewport(), &move);
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(f.view->viewport(), &drop);
+    return {move.isAccepted(), drop.isAccepted()};
+}
+
+} // namespace
+
+TEST(OffSheetDrops, DataIsRefusedBesideTheSheetFilesLandWhereTheyAreDropped)
+{
+    ViewFixture f(CellImage(600, 600), 300, CSize(1200, 1300));
+    f.view->SetViewScale(-4);
+    CTranspBaseClass::SetClipboardFormat(RegisterClipboardFormat("Corvid Applications Transparent Objects"));
+    const CRect sheet = f.view->GetSheetRect();
+    ASSERT_LT(sheet.right, 1100);
+    ASSERT_LT(sheet.bottom, 1200);
+    const QPoint beside(sheet.right + 20, 100), below(100, sheet.bottom + 20), corner(sheet.right, sheet.bottom);
+    const QPoint onSheet(sheet.right - 20, 100);
+
+    const CRect box(40, 40, 100, 80);
+    CTranspBaseClass* rect = f.view->CreateRectangle(&box, false);
+    auto object = std::make_unique<QMimeData>();
+    ASSERT_TRUE(SetMimeFormat(*object, CTranspBaseClass::GetClipboardFormat(), rect->GetObData()));
+    auto text = std::make_unique<QMimeData>();
+    text->setText(QStringLiteral("dropped words"));
+    LBitmapBase bitmap;
+    ASSERT_EQ(bitmap.SetImage(CellImage(16, 10), 300, 300), IMG_SUCCESS);
+    auto dib = std::make_unique<QMimeData>();
+    ASSERT_TRUE(SetMimeFormat(*dib, CF_DIB, bitmap.ConvertToDIB()));
+    const struct {
+        const char* name;
+        const QMimeData* data;
+    } kinds[] = {{"object", object.get()}, {"text", text.get()}, {"bitmap", dib.get()}};
+
+    // A drop is answered by the drag over its point: off the sheet no key makes it land, and
+    // the page and its active object stay as they were.
+    f.view->ActivateObject(rect);
+    f.doc.SetModifiedFlag(false);
+    for (const auto& k : kinds) {
+        for (const QPoint at : {beside, below, corner}) {
+            for (const Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers{}, Qt::KeyboardModifiers{Qt::ControlModifier}}) {
+                const auto [moved, dropped] = DragAndDrop(f, *k.data, at, keys);
+                EXPECT_FALSE(moved) << k.name << " at " << at.x() << "," << at.y();
+                EXPECT_FALSE(dropped) << k.name << " at " << at.x() << "," << at.y();
+                EXPECT_EQ(f.view->OnDragOver(k.data, keys & Qt::ControlModifier ? MK_CONTROL : 0u, CPoint(at.x(), at.y())),
+                          DROPEFFECT_NONE)
+                    << k.name;
+            }
+        }
+        EXPECT_EQ(f.page->Objects().size(), 1) << k.name;
+        EXPECT_TRUE(rect->IsFocused()) << k.name;
+        EXPECT_FALSE(f.doc.IsModified()) << k.name;
+    }
+    // The same data a little to the left, on the sheet, lands (each on bare page).
+    int row = 0;
+    for (const auto& k : kinds) {
+        const qsizetype n = f.page->Objects().size();
+        const QPoint at = onSheet + QPoint(0, 200 * row++);
+        EXPECT_TRUE(DragAndDrop(f, *k.data, at, Qt::ControlModifier).second) << k.name;
+        EXPECT_EQ(f.page->Objects().size(), n + 1) << k.name;
+    }
+
+    // Files from the desktop are not data of a drag: a picture lands at the drop point even
+    // beside the sheet, and at the view's top-left when the point lies outside the window.
+    const QString png = testenv::Root() + QStringLiteral("/beside.png");
+    ASSERT_TRUE(CellImage(12, 8).save(png));
+    auto dropFile = [&](QPoint at) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(png)});
+        return DragAndDrop(f, data, at, {}).second;
+    };
+    auto unitsOf = [&](CPoint client) {
+        f.view->ClientToPage(&client);
+        f.view->PageToUnit(&client);
+        return client;
+    };
+    const struct {
+        const char* name;
+        QPoint at;
+        CPoint lands;
+    } files[] = {
+        {"beside the sheet", beside, CPoint(beside.x(), beside.y())},
+        {"below the sheet", below, CPoint(below.x(), below.y())},
+        {"outside the window", QPoint(1250, 1400), CPoint(0, 0)},
+    };
+    for (const auto& c : files) {
+        f.relay.droppedFiles.clear();
+        const qsizetype n = f.page->Objects().size();
+        ASSERT_TRUE(dropFile(c.at)) << c.name;
+        ASSERT_EQ(f.page->Objects().size(), n + 1) << c.name;
+        CRect r;
+        f.page->Objects().at(n)->GetAlignRect(&r);
+        EXPECT_EQ(r.TopLeft(), unitsOf(c.lands)) << c.name;
+        EXPECT_EQ(f.relay.droppedFiles, QStringList{png}) << c.name;
+    }
+    EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
 }
