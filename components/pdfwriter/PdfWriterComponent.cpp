@@ -5,9 +5,11 @@
 #include "platform/DeviceContext.h"
 #include "platform/UserFolders.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
@@ -25,7 +27,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -136,8 +140,7 @@ void DeflateInto(const QImage& image, int bytesPerRow, QIODevice& out)
     deflateEnd(&z);
 }
 
-// PDF's literal string for a text shown with a standard font (WinAnsi encoding): Latin-1,
-// with what it cannot hold shown as "?".
+// PDF's literal string for a text shown with a standard font (WinAnsi encoding): Latin-1.
 std::string AppearanceString(const QString& text)
 {
     std::string out = "(";
@@ -166,6 +169,19 @@ QByteArray StandardFont(const QString& face, bool italic)
 }
 
 std::string Num(double v) { return QByteArray::number(v, 'f', 4).toStdString(); }
+
+// A value the standard fonts cannot show: WinAnsi holds no character beyond Latin-1.
+bool NeedsEmbeddedFont(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
+// A field's size in points.
+QSizeF FieldSize(const TextField& field)
+{
+    const double scale = 72.0 / kPdfCanvasResolution;
+    return QSizeF(std::max(0.0, (field.right - field.left) * scale), std::max(0.0, (field.bottom - field.top) * scale));
+}
 
 } // namespace
 
@@ -286,8 +302,65 @@ struct CPdfWriterComponent::State {
     }
 
     void EndDoc();
-    void Finish(QPDF& pdf);
+    void Finish(QPDF& pdf, QPDF& appearances);
+    // The appearance of each field whose value the standard fonts cannot show, as a form in
+    // `source`, by page and field index.
+    std::map<std::pair<size_t, size_t>, QPDFObjectHandle> EmbeddedFontAppearances(QPDF& source);
+
+    // Those appearances as Qt's PDF engine draws them, kept until the file is written.
+    std::unique_ptr<QTemporaryFile> appearanceSpool;
 };
+
+std::map<std::pair<size_t, size_t>, QPDFObjectHandle> CPdfWriterComponent::State::EmbeddedFontAppearances(QPDF& source)
+{
+    std::vector<std::pair<size_t, size_t>> which;
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (size_t j = 0; j < pages[i].fields.size(); ++j)
+            if (NeedsEmbeddedFont(pages[i].fields[j].value))
+                which.emplace_back(i, j);
+    if (which.empty())
+        return {};
+    // Qt's engine embeds the part of a font that holds the characters, falling back to another
+    // font for those the field's font lacks, with the map back to Unicode that lets a reader
+    // search and copy the text: one page per field, read back as a form.
+    appearanceSpool = NewSpool(QStringLiteral("pdf-fields-XXXXXX.pdf"));
+    {
+        QPdfWriter writer(appearanceSpool.get());
+        writer.setResolution(72);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        for (size_t k = 0; k < which.size(); ++k) {
+            const TextField& field = pages[which[k].first].fields[which[k].second];
+            const QSizeF size = FieldSize(field);
+            writer.setPageSize(QPageSize(QSizeF(std::max(1.0, size.width()), std::max(1.0, size.height())),
+                                         QPageSize::Point, QString(), QPageSize::ExactMatch));
+            if (k == 0 ? !painter.begin(&writer) : !writer.newPage())
+                Fail(QStringLiteral("the appearance of a field cannot be drawn"));
+            QFont font(field.fontName);
+            font.setPixelSize(std::max(1, field.fontSize));
+            font.setItalic(field.italic);
+            painter.setFont(font);
+            painter.setPen(QColor(GetRValue(field.color), GetGValue(field.color), GetBValue(field.color)));
+            QString line = field.value;
+            line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            // The baseline one font size below the top, as the standard fonts' appearance has it.
+            painter.drawText(QPointF(2, field.fontSize), line);
+        }
+        if (!painter.end())
+            Fail(QStringLiteral("the appearance of a field cannot be drawn"));
+    }
+    if (!appearanceSpool->flush())
+        Fail(QStringLiteral("the appearance of a field cannot be written"));
+    source.setSuppressWarnings(true);
+    source.processFile(QFile::encodeName(appearanceSpool->fileName()).constData());
+    std::vector<QPDFPageObjectHelper> drawn = QPDFPageDocumentHelper(source).getAllPages();
+    if (drawn.size() != which.size())
+        Fail(QStringLiteral("the appearances of the fields are incomplete"));
+    std::map<std::pair<size_t, size_t>, QPDFObjectHandle> forms;
+    for (size_t k = 0; k < which.size(); ++k)
+        forms[which[k]] = drawn[k].getFormXObjectForPage();
+    return forms;
+}
 
 void CPdfWriterComponent::State::EndDoc()
 {
@@ -308,10 +381,12 @@ void CPdfWriterComponent::State::EndDoc()
         Fail(QStringLiteral("cannot write beside %1").arg(fileName));
     out.close();
     try {
+        // Read from while the file is written, so it outlives the file's own.
+        QPDF appearances;
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(drawing->fileName()).constData());
-        Finish(pdf);
+        Finish(pdf, appearances);
         // The writer keeps the name's pointer until it writes.
         const QByteArray outName = QFile::encodeName(out.fileName());
         QPDFWriter w(pdf, outName.constData());
@@ -329,13 +404,15 @@ void CPdfWriterComponent::State::EndDoc()
     QFile::setPermissions(target.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                          QFile::ReadOther);
     drawing.reset();
+    appearanceSpool.reset();
     pictures.clear();
     pages.clear();
     begun = false;
 }
 
-void CPdfWriterComponent::State::Finish(QPDF& pdf)
+void CPdfWriterComponent::State::Finish(QPDF& pdf, QPDF& appearances)
 {
+    const std::map<std::pair<size_t, size_t>, QPDFObjectHandle> embedded = EmbeddedFontAppearances(appearances);
     std::vector<QPDFPageObjectHelper> pdfPages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pdfPages.size() != pages.size())
         Fail(QStringLiteral("the PDF has %1 pages, not %2").arg(pdfPages.size()).arg(pages.size()));
@@ -423,7 +500,8 @@ void CPdfWriterComponent::State::Finish(QPDF& pdf)
             pageHelper.addPageContents(QPDFObjectHandle::newStream(&pdf, content), true);
         }
 
-        for (TextField field : pages[i].fields) {
+        for (size_t j = 0; j < pages[i].fields.size(); ++j) {
+            const TextField& field = pages[i].fields[j];
             // A field name is unique in a file: a repeated one gets a number.
             const QString base = field.name.isEmpty() ? QStringLiteral("Field") : field.name;
             QString unique = base;
@@ -445,14 +523,19 @@ void CPdfWriterComponent::State::Finish(QPDF& pdf)
             dr.replaceKey("/Font", fonts);
 
             const double w = std::max(0.0, r - l), h = std::max(0.0, t - b);
-            std::string ap = "/Tx BMC q BT " + da + " 2 " + Num(std::max(0.0, h - field.fontSize)) + " Td " +
-                             AppearanceString(field.value) + " Tj ET Q EMC\n";
-            auto apStream = QPDFObjectHandle::newStream(&pdf, ap);
-            auto apDict = apStream.getDict();
-            apDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            apDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-            apDict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, w, h)));
-            apDict.replaceKey("/Resources", dr);
+            QPDFObjectHandle apStream;
+            if (const auto drawn = embedded.find({i, j}); drawn != embedded.end()) {
+                apStream = pdf.copyForeignObject(drawn->second);
+            } else {
+                std::string ap = "/Tx BMC q BT " + da + " 2 " + Num(std::max(0.0, h - field.fontSize)) + " Td " +
+                                 AppearanceString(field.value) + " Tj ET Q EMC\n";
+                apStream = QPDFObjectHandle::newStream(&pdf, ap);
+                auto apDict = apStream.getDict();
+                apDict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+                apDict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+                apDict.replaceKey("/BBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(0, 0, w, h)));
+                apDict.replaceKey("/Resources", dr);
+            }
             auto apRoot = QPDFObjectHandle::newDictionary();
             apRoot.replaceKey("/N", apStream);
 

@@ -24,6 +24,7 @@
 #include "platform/UserFolders.h"
 #include "speller/SpellComponent.h"
 #include "spelling/SpellChecker.h"
+#include "view/widget/KestraneView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -179,7 +180,8 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_documentShell = std::make_unique<CAppDocumentShell>(*this, *m_mainFrame);
     m_viewRelay = std::make_unique<CAppViewRelay>(*this, *m_mainFrame);
-    InstallShellRoles(*m_documentShell, *m_viewRelay, *m_mainFrame);
+    m_docMail = std::make_unique<CAppDocMail>(*this, *m_documentShell);
+    InstallShellRoles(*m_documentShell, *m_viewRelay, *m_docMail, *m_mainFrame);
     m_mainFrame->Router().SetChain([this] {
         QList<CCmdTarget*> chain;
         if (CChildFrame* frame = m_mainFrame->ActiveChildFrame()) {
@@ -206,10 +208,9 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
         // A print request prints the opened file at once, without the print dialog, on the
         // printer it names or the selected one.
         if (commandLine.shell == CommandLineInfo::FilePrint || commandLine.shell == CommandLineInfo::FilePrintTo) {
-            m_printToPrinter = commandLine.shell == CommandLineInfo::FilePrintTo ? commandLine.printerName : QString();
-            if (CChildFrame* frame = m_mainFrame->ActiveChildFrame(); frame && frame->View())
-                frame->View()->OnFilePrintDirect();
-            m_printToPrinter.clear();
+            if (CChildFrame* frame = m_mainFrame->ActiveChildFrame())
+                PrintDirect(frame->View(), commandLine.shell == CommandLineInfo::FilePrintTo ? commandLine.printerName
+                                                                                             : QString());
         }
     }
 
@@ -391,6 +392,16 @@ void CKestraneApp::RestorePrinter()
     }
     m_printerChoice = PrinterChoice{};
     m_printerChoice.queue = m_printers.DefaultQueue();
+}
+
+void CKestraneApp::PrintDirect(CKestraneView* view, const QString& queue)
+{
+    if (!view)
+        return;
+    // The view asks for the queue while it prints; it names no queue once the job is done.
+    m_printToPrinter = queue;
+    const auto clear = qScopeGuard([this] { m_printToPrinter.clear(); });
+    view->OnFilePrintDirect();
 }
 
 void CKestraneApp::UpdatePrinterSettings()

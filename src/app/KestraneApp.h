@@ -13,9 +13,11 @@
 
 #include <memory>
 
+class CAppDocMail;
 class CAppDocumentShell;
 class CAppViewRelay;
 class CKestraneDoc;
+class CKestraneView;
 class CMainFrame;
 class LBitmapBase;
 class LBitmapList;
@@ -72,6 +74,9 @@ public:
     CSize GetPrinterResolution() const { return CSize(m_printerMetrics.dpiX, m_printerMetrics.dpiY); }
     // The printer a pending print-to request names, while the request is carried out.
     const QString& GetPrintToPrinter() const { return m_printToPrinter; }
+    // Prints the view's document at once on that queue (empty: the selected printer), with
+    // no print dialog: the command line's print requests and faxes.
+    void PrintDirect(CKestraneView* view, const QString& queue);
     CSize GetPrinterPageSize() const { return CSize(m_printerMetrics.pageWidth, m_printerMetrics.pageHeight); }
     CPoint GetPrinterOffset() const { return CPoint(m_printerMetrics.offsetX, m_printerMetrics.offsetY); }
     CSize GetPrinterSizeMM() const { return CSize(m_printerMetrics.widthMM, m_printerMetrics.heightMM); }
@@ -103,5 +108,6 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CAppDocumentShell> m_documentShell;
     std::unique_ptr<CAppViewRelay> m_viewRelay;
+    std::unique_ptr<CAppDocMail> m_docMail;
     QString m_printToPrinter;
 };

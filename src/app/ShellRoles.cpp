@@ -234,6 +234,27 @@ CString CAppDocumentShell::GetTemplateDir() { return m_app.GetTemplateDir().toUt
 void CAppDocumentShell::DocumentRemoved(CDocument* doc) { m_frame.DocumentRemoved(doc); }
 
 // ---------------------------------------------------------------------------------------
+// Sending
+
+int CAppDocMail::RunSendMailDialog(bool wholeDocument, bool pageOfMultipage)
+{
+    return m_shell.AskMailFormat(wholeDocument, pageOfMultipage);
+}
+
+bool CAppDocMail::SendFilesByMail(const QStringList& paths)
+{
+    m_shell.SendFilesByMail(paths);
+    return true;
+}
+
+bool CAppDocMail::RunSendFaxDialog(QString& printer) { return m_shell.AskFaxPrinter(printer); }
+
+void CAppDocMail::PrintDirect(CKestraneDoc* doc, const QString& printer)
+{
+    m_app.PrintDirect(m_shell.ViewOf(doc), printer);
+}
+
+// ---------------------------------------------------------------------------------------
 // The view's relay
 
 int* CAppViewRelay::GetProgramModePtr() { return m_frame.GetProgramModePtr(); }
@@ -311,9 +332,10 @@ void CAppViewRelay::UpdatePagesBar(CKestraneView* view, int pageCount)
             frame->UpdatePagesBar(pageCount);
 }
 
-void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CMainFrame& frame)
+void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CAppDocMail& mail, CMainFrame& frame)
 {
     SetDocumentShell(&shell);
+    SetDocMail(&mail);
     SetViewRelay(&relay);
     SetProgressDisplay(&frame);
     SetSaveFileNamePrompt(&PromptSaveAs);
@@ -324,5 +346,6 @@ void UninstallShellRoles()
     SetSaveFileNamePrompt({});
     SetProgressDisplay(nullptr);
     SetViewRelay(nullptr);
+    SetDocMail(nullptr);
     SetDocumentShell(nullptr);
 }

@@ -1,5 +1,6 @@
 // The one place where the shell installs what the lower layers call upward through: the
-// document's shell, the view's relay, the progress display and the save prompts.
+// document's shell and its sending, the view's relay, the progress display and the save
+// prompts.
 #pragma once
 
 #include "app/ColCorrection.h"
@@ -49,12 +50,27 @@ public:
         return CorrectWithLibrary(TintrelLibraryPath(), source, result, params, argument);
     }
 
-private:
     // The view of the document's window; null without one.
     CKestraneView* ViewOf(CKestraneDoc* doc) const;
 
+private:
     CKestraneApp& m_app;
     CMainFrame& m_frame;
+};
+
+// Sending: the mail and fax dialogs and the mail transport of the shell, and faxing as a
+// direct print of the document's view on the chosen queue.
+class CAppDocMail final : public CDocMail {
+public:
+    CAppDocMail(CKestraneApp& app, CAppDocumentShell& shell) : m_app(app), m_shell(shell) {}
+    int RunSendMailDialog(bool wholeDocument, bool pageOfMultipage) override;
+    bool SendFilesByMail(const QStringList& paths) override;
+    bool RunSendFaxDialog(QString& printer) override;
+    void PrintDirect(CKestraneDoc* doc, const QString& printer) override;
+
+private:
+    CKestraneApp& m_app;
+    CAppDocumentShell& m_shell;
 };
 
 class CAppViewRelay final : public CViewRelay {
@@ -101,5 +117,5 @@ private:
 
 // Installs the roles above, the frame as progress display and the Save As prompt; the
 // uninstall puts the defaults back.
-void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CMainFrame& frame);
+void InstallShellRoles(CAppDocumentShell& shell, CAppViewRelay& relay, CAppDocMail& mail, CMainFrame& frame);
 void UninstallShellRoles();

@@ -4,6 +4,7 @@
 #include "foundation/ErrorLog.h"
 #include "foundation/MyProcs.h"
 #include "imaging/EmfWriter.h"
+#include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
 #include "imaging/LBitmapBase.h"
 #include "imaging/LBitmapList.h"
@@ -240,7 +241,9 @@ bool CPageRenderer::GetPageAsBitmap(int page, LBitmapBase* bitmap, CPoint printe
         return false;
     const CPoint res = m_pages.Resolution(page);
     const CSize size = GetPageSizeFromResolution(res, printerResolution);
-    if (size.cx <= 0 || size.cy <= 0)
+    // A sheet beyond the imaging limit (absurd printer metrics) fails here rather than asking
+    // for its pixels.
+    if (CheckImageSize(size.cx, size.cy, 32) != IMG_SUCCESS)
         return false;
     QImage canvas(size.cx, size.cy, QImage::Format_RGB32);
     if (canvas.isNull())
@@ -272,8 +275,21 @@ bool CPageRenderer::GetDocumentAsBitmapList(LBitmapList* list, CPoint printerRes
 
 bool CPageRenderer::GetAsEmf(int page, const CString& path, CPoint printerResolution) const
 {
-    LMyBitmap rendered;
-    if (!GetPageAsBitmap(page, &rendered, printerResolution))
+    if (page < 0 || page >= m_pages.Count() || printerResolution.x <= 0 || printerResolution.y <= 0)
         return false;
-    return emf::WriteBitmap(QString::fromUtf8(path), rendered) == IMG_SUCCESS;
+    // The page image goes in as a picture, the objects as drawing records that keep their
+    // shapes and text for whatever reads the file.
+    const CPoint res = m_pages.Resolution(page);
+    const CSize size = GetPageSizeFromResolution(res, printerResolution);
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
+    DcDeviceInfo device;
+    device.dpiX = res.x;
+    device.dpiY = res.y;
+    device.width = device.physicalWidth = size.cx;
+    device.height = device.physicalHeight = size.cy;
+    device.printing = true;
+    emf::CMetafileDC dc(device);
+    DrawOnImagePage(&dc, page, printerResolution);
+    return dc.Save(QString::fromUtf8(path)) == IMG_SUCCESS;
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAcroFormDocumentHelper.hh>
@@ -135,6 +136,74 @@ TEST_F(PdfWriterComponentTest, ImagesThatCannotPassThroughAreDecoded)
         EXPECT_NEAR(data->getBuffer()[0], 10, 4);
         EXPECT_NEAR(data->getBuffer()[1], 200, 4);
     }
+}
+
+// What pdftotext reads on the first page, -layout keeping a field's words together; empty when
+// it cannot read the file.
+QString TextOnPage(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                          QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                          QStringLiteral("1"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Whether a font of the appearance's resources carries its own glyphs.
+bool HasEmbeddedFont(QPDFObjectHandle appearance)
+{
+    QPDFObjectHandle fonts = appearance.getDict().getKey("/Resources").getKey("/Font");
+    if (!fonts.isDictionary())
+        return false;
+    for (const std::string& key : fonts.getKeys()) {
+        QPDFObjectHandle font = fonts.getKey(key);
+        QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+        if (font.getKey("/DescendantFonts").isArray() && font.getKey("/DescendantFonts").getArrayNItems() > 0)
+            descriptor = font.getKey("/DescendantFonts").getArrayItem(0).getKey("/FontDescriptor");
+        if (descriptor.isDictionary() && (descriptor.hasKey("/FontFile2") || descriptor.hasKey("/FontFile3") ||
+                                          descriptor.hasKey("/FontFile")))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PdfWriterComponentTest, FieldTextBeyondLatin1IsShownInAFontThatHasIt)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        bool embedded; // the standard fonts show Latin-1 without an embedded font
+    } rows[] = {
+        {"Greek", "Καλημέρα κόσμε", true},
+        {"Cyrillic", "Жёлтый дом", true},
+        {"Czech", "Jiří Novák", true},
+        {"Latin1", "Café crème", false},
+    };
+    ASSERT_NE(StartPage(), nullptr);
+    int top = 600;
+    for (const auto& row : rows) {
+        AddField(row.name, 600, top, 4800, top + 300, row.value, false);
+        top += 600;
+    }
+    driver.EndDoc();
+
+    QPDF pdf;
+    pdf.processFile(QFile::encodeName(path).constData());
+    auto fields = QPDFAcroFormDocumentHelper(pdf).getFormFields();
+    ASSERT_EQ(fields.size(), std::size(rows));
+    const QString text = TextOnPage(path);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        // The value is kept as it was typed; the appearance shows it, not question marks.
+        EXPECT_EQ(fields[i].getValueAsString(), rows[i].value);
+        QPDFObjectHandle appearance = fields[i].getObjectHandle().getKey("/AP").getKey("/N");
+        ASSERT_TRUE(appearance.isStream());
+        EXPECT_EQ(HasEmbeddedFont(appearance), rows[i].embedded);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(rows[i].value))) << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QLatin1Char('?'))) << text.toStdString();
 }
 
 TEST_F(PdfWriterComponentTest, CallsOutOfOrderFailAndLeaveNoFile)

@@ -3,6 +3,7 @@
 // pages against the page renderer's bitmaps, document information, and failures that leave
 // no file behind and an old file untouched.
 #include "ViewTestSupport.h"
+#include "support/EmfRecords.h"
 #include "support/TestEnv.h"
 
 #include "document/DocumentShell.h"
@@ -30,6 +31,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <gtest/gtest.h>
+#include <uemf.h>
 
 #include <cstdlib>
 
@@ -313,6 +315,12 @@ TEST_F(PdfExportFixture, ExportByExtension)
     EXPECT_LT(DifferentShare(metafile.ToImage().convertToFormat(QImage::Format_RGB32),
                              StretchNearest(expected.ToImage(), 816, 1056).convertToFormat(QImage::Format_RGB32), 8, 1),
               0.001);
+    // The page image is the one picture; the sheet, the object and the erased area are drawing
+    // records of their own.
+    const emftest::Records records = emftest::ReadRecords(testenv::ReadFile(Path("page.emf")));
+    EXPECT_EQ(records.Count(U_EMR_STRETCHDIBITS), 1);
+    EXPECT_EQ(records.Count(U_EMR_RECTANGLE), 2);
+    EXPECT_GE(records.Count(U_EMR_BITBLT), 1);
 
     // The whole document as a three-page TIFF, each page the sheet at its resolution.
     doc.ExportTo(Path("all.tif").toUtf8(), true);

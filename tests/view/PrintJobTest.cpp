@@ -1,6 +1,7 @@
 // Print jobs of the form view on PDF printers, rendered with pdftoppm and checked by pixel:
 // the three print modes, the preview, and direct printing to a named queue.
 #include "ViewTestSupport.h"
+#include "support/PdfPrinters.h"
 #include "support/TestEnv.h"
 
 #include "objects/TranspRectangle.h"
@@ -19,46 +20,8 @@ namespace {
 
 using namespace viewtest;
 
-// Printers that print to PDF files, one file per printer made, remembering the queue asked for.
-class PdfPrinterFactory final : public CPrinterFactory {
-public:
-    PdfPrinterFactory() { SetPrinterFactory(this); }
-    ~PdfPrinterFactory() override { SetPrinterFactory(nullptr); }
-
-    std::unique_ptr<QPrinter> MakePrinter(const QString& queue) override
-    {
-        queues.append(queue);
-        if (queue == QLatin1String("vanished"))
-            return nullptr;
-        return Make();
-    }
-    std::unique_ptr<QPrinter> Make()
-    {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(testenv::Root() + QStringLiteral("/job%1.pdf").arg(files.size()));
-        printer->setResolution(300);
-        printer->setPageSize(QPageSize(QPageSize::Letter));
-        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        files.append(printer->outputFileName());
-        return printer;
-    }
-
-    QStringList queues;
-    QStringList files;
-};
-
 // The first page of a PDF as pdftoppm draws it at 300 dpi, without smoothing.
-QImage Rendered(const QString& pdf)
-{
-    const QString prefix = pdf + QStringLiteral("-page");
-    QProcess p;
-    p.start("pdftoppm", {"-r", "300", "-aa", "no", "-aaVector", "no", "-f", "1", "-l", "1", "-singlefile", "-png",
-                         pdf, prefix});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QImage();
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-}
+QImage Rendered(const QString& pdf) { return pdftest::Rendered(pdf); }
 
 // The page image's pixel (x, y) is printed there; poppler draws an image up to two pixels
 // larger than its place, so the pixel may come from up to two places before.
