@@ -24,15 +24,6 @@ class CArchive;
 class CKestraneDoc;
 class PAGEINFO;
 
-// Size, depth and resolution of a page image.
-struct BitmapInfo {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    int xResolution = 0;
-    int yResolution = 0;
-};
-
 // A document file kept open for the page images it holds, so that their bytes stay readable
 // after the file is saved over (the save renames a new file over the name) and are read only
 // when needed. Reads are positioned and safe from any thread.
@@ -145,6 +136,8 @@ public:
     // field stays in the table for the caller to carry along or remove. Null when the page
     // does not hold it.
     std::unique_ptr<CTranspBaseClass> TakeObject(CTranspBaseClass* object);
+    // Every object out of the page at once, in list order, as TakeObject takes each.
+    std::vector<std::unique_ptr<CTranspBaseClass>> TakeAllObjects();
     // Every deletion of an object goes here: its record field (a text box's or check mark's)
     // leaves the table, the object leaves both lists, the document forgets it as its pending
     // new text box, and it is destroyed. False when the page does not hold it.
@@ -255,6 +248,7 @@ private:
     qint64 DecodedBytes() const;
     friend void KeepPageImageBudget(const PAGEINFO* keep);
     friend qint64 DecodedPageImageBytes();
+    friend struct PageImageAccess;
 
     CTranspObjectList m_ObjectsList;
     // Not owning.

@@ -29,6 +29,11 @@ QByteArray EncodeDib(const BitmapData& bitmap);
 QByteArray EncodeBmp(const BitmapData& bitmap);
 
 int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out);
+// What a PNG's chunks before its image data say of it (the size and depth DecodePng would
+// give, and its resolution), checked as DecodePng checks them, without inflating any pixel.
+// `data` holds the first `available` of the PNG's `size` bytes; IMG_ERROR_FILE_READ when they
+// end before the image data starts, so that the caller may try again with more.
+int ProbePng(const uchar* data, qint64 available, qint64 size, BitmapInfo& out);
 int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out);
 
 // quality: the library's factor, 0 (best) to 255.
