@@ -125,7 +125,7 @@ void BM_MergeObjects(benchmark::State& state)
         for (int i = 0; i < state.range(0); ++i) {
             const CRect rect(1000 + i % 500, 1000, 20000, 20000 + i % 700);
             auto* box = new CTranspRectangle(nullptr, &rect, RGB(0, 0, 0), 1, 0);
-            box->SetObjectName(source.GetUniqueObjectName(box, true).constData());
+            box->SetObjectName(source.GetUniqueObjectName(box, false).constData());
             source.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(box));
         }
         source.OnSaveDocument(path);

@@ -56,10 +56,11 @@ int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& si
 int CountTiffPages(QIODevice& device);
 // Pages written one at a time into a new TIFF on a device that can be read back (libtiff
 // reads its own directories while it links the next), so that no more than one page need be
-// in memory at once.
+// in memory at once. A big file is a BigTIFF, whose offsets pass the 4 GiB that the classic
+// format's cannot.
 class TiffPageWriter {
 public:
-    TiffPageWriter(QIODevice& device, bool packBits);
+    TiffPageWriter(QIODevice& device, bool packBits, bool big = false);
     ~TiffPageWriter();
     TiffPageWriter(const TiffPageWriter&) = delete;
     TiffPageWriter& operator=(const TiffPageWriter&) = delete;

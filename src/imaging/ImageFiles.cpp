@@ -207,8 +207,12 @@ int SaveFile(const QString& path, int format, int quality, const std::vector<con
 }
 
 int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
-                  StatusReporter& status)
+                  StatusReporter& status, qint64 pixelBytes)
 {
+    // PackBits grows the worst rows by one byte in 128; directories, tables and padding take
+    // little beside the pixels, which this leaves room for below the classic format's 4 GiB.
+    constexpr qint64 kClassicRoom = (qint64(1) << 32) - (qint64(256) << 20);
+    const bool big = pixelBytes + pixelBytes / 64 > kClassicRoom;
     if (path.isEmpty() || count < 1)
         return IMG_ERROR_INVALID_PARAMETER;
     const QFileInfo target(path);
@@ -216,7 +220,7 @@ int SaveTiffPages(const QString& path, bool packBits, int count, const std::func
     if (!file.open())
         return IMG_ERROR_FILE_OPEN;
     {
-        codec::TiffPageWriter writer(file, packBits);
+        codec::TiffPageWriter writer(file, packBits, big);
         for (int i = 0; i < count; ++i) {
             const BitmapData* pixels = page(i);
             if (!pixels || pixels->IsNull())

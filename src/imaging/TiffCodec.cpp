@@ -601,8 +601,8 @@ struct TiffPageWriter::Handle {
     TiffHandle tif;
 };
 
-TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits)
-    : m_tif(std::make_unique<Handle>(Handle{Open(device, "wm")})), m_packBits(packBits)
+TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits, bool big)
+    : m_tif(std::make_unique<Handle>(Handle{Open(device, big ? "w8m" : "wm")})), m_packBits(packBits)
 {
 }
 
