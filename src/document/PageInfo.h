@@ -214,9 +214,12 @@ public:
     // the page's cache then refers to them where they lie instead of copying them.
     // `file` is the document file shared by the pages of one reading, opened at the first.
     void ReadBitmapPNG(CArchive& ar, std::shared_ptr<const CPageBytesFile>& file);
-    // Decodes the images ReadBitmapPNG located, on the page pool, in page order; the pages
-    // within the memory budget keep their pixels. Damaged images throw as SerializeBitmap
-    // does, and Esc throws after stopping the pool; either way no page takes an image.
+    // Checks the images ReadBitmapPNG located by the chunks before their pixels (sizes, depths,
+    // resolutions and that the bytes can hold the pixels claimed), which the pages then report
+    // without decoding, and decodes the first page's image (the one shown first) on the page
+    // pool; the others are decoded when they are asked for. A damaged image or one the first
+    // page cannot decode throws as SerializeBitmap does, and Esc throws after stopping the
+    // pool; either way no page takes an image.
     static void DecodeReadImages(const std::vector<PAGEINFO*>& pages);
     // Decodes the pages' images that are not decoded, together on the page pool (the page
     // shown and its neighbours), then keeps the memory budget.
