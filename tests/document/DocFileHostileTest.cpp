@@ -189,3 +189,39 @@ TEST(DocFileHostile, AFifoOrDeviceNamedAsTheDocumentIsRefusedWithoutReading)
     }
     EXPECT_FALSE(pipe.ReleasedAWaitingReader());
 }
+
+TEST(DocFileHostile, APageWhosePixelsAreDamagedOpensWithoutThemAndIsSavedAsItCame)
+{
+    // Damage inside the third page's image data, which only decoding finds: the document
+    // opens, that page shows no pixels when asked for, and a save keeps its bytes unchanged.
+    QByteArray bytes = hostiledoc::ManyImagePages(3);
+    const QByteArray png = hostiledoc::BlankPng();
+    const qsizetype third = bytes.indexOf(png, bytes.indexOf(png, bytes.indexOf(png) + 1) + 1);
+    ASSERT_GT(third, 0);
+    // IEND takes the last 12 bytes and IDAT's checksum the 4 before them.
+    bytes[third + png.size() - 20] = char(bytes[third + png.size() - 20] ^ 0x5A);
+    const QByteArray damaged = bytes.mid(third, png.size());
+    const QString path = testenv::WriteFile("damaged.fdc", bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CKestraneDoc doc;
+    {
+        CArchive archive(&file, CArchive::load);
+        ASSERT_EQ(doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status,
+                  DocFileResult::Read);
+    }
+    ASSERT_NE(doc.GetCurrentBitmap(1), nullptr);
+    EXPECT_EQ(doc.GetCurrentBitmap(2), nullptr);
+    EXPECT_TRUE(doc.IsImageAvailable(2));
+    EXPECT_EQ(doc.GetPageSize(2), CPoint(820, 820));
+
+    QByteArray saved;
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive archive(&buffer, CArchive::store);
+        doc.WriteDocFile(archive, docfile::DOCUMENT_FILE);
+    }
+    EXPECT_TRUE(saved.contains(damaged));
+    EXPECT_EQ(saved.count(png), 2);
+}
