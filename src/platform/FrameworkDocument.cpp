@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 namespace {
 ProcessGlobal<SaveFileNamePrompt> savePrompt{SaveFileNamePrompt{}};
@@ -105,8 +104,7 @@ bool CDocument::OnOpenDocument(const CString& path)
     platform::CRegularFile file;
     if (const int error = file.Open(LocalPath(path)); error != 0) {
         // A FIFO or a device named as the document is refused without reading from it.
-        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path,
-                        error == ENODEV ? QStringLiteral("It is not a regular file.") : qt_error_string(error));
+        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, platform::OpenErrorText(error));
         return false;
     }
     DeleteContents();

@@ -29,6 +29,11 @@ int OpenRegularFile(QFile& file, const QString& path)
     return error;
 }
 
+QString OpenErrorText(int error)
+{
+    return error == ENODEV ? QStringLiteral("It is not a regular file.") : qt_error_string(error);
+}
+
 int CRegularFile::Open(const QString& path)
 {
     const int error = OpenRegularFile(*this, path);

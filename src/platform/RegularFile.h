@@ -13,6 +13,9 @@ namespace platform {
 // A file opened on a descriptor has no name of its own.
 int OpenRegularFile(QFile& file, const QString& path);
 
+// What to tell the user of an error of OpenRegularFile.
+QString OpenErrorText(int error);
+
 // A regular file opened as OpenRegularFile does that keeps the name it was opened by, for
 // readers that tell files apart by their names.
 class CRegularFile : public QFile {

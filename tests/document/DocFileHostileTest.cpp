@@ -175,17 +175,29 @@ TEST(DocFileHostile, AFifoOrDeviceNamedAsTheDocumentIsRefusedWithoutReading)
     const QString device = testenv::Root() + "/zero.fdc";
     ASSERT_TRUE(QFile::link("/dev/zero", device));
     const QString missing = testenv::Root() + "/none.fdc";
-    for (const QString& path : {pipe.Path(), device, missing}) {
-        SCOPED_TRACE(path.toStdString());
-        const qsizetype before = testenv::Ui().Boxes().size();
-        CKestraneDoc doc;
-        EXPECT_FALSE(doc.OnOpenDocument(path.toUtf8()));
-        ASSERT_EQ(testenv::Ui().Boxes().size(), before + 1);
-        const MessageBoxRequest& box = testenv::Ui().Boxes().last();
-        EXPECT_EQ(box.helpId, unsigned(IDP_FRAMEWORK_FAILED_TO_OPEN));
-        // The reason is told: not a regular file, or the system's own reason.
-        EXPECT_TRUE(box.text.contains(path == missing ? QStringLiteral("No such file") : QStringLiteral("not a regular file")))
-            << box.text.toStdString();
+    const struct {
+        const char* name;
+        std::function<bool(CKestraneDoc&, const QString&)> read;
+    } reads[] = {
+        {"open", [](CKestraneDoc& doc, const QString& path) { return doc.OnOpenDocument(path.toUtf8()); }},
+        {"merge", [](CKestraneDoc& doc, const QString& path) {
+             doc.MergeToDoc(path.toUtf8());
+             return false;
+         }},
+    };
+    for (const auto& read : reads) {
+        for (const QString& path : {pipe.Path(), device, missing}) {
+            SCOPED_TRACE(read.name + (" " + path.toStdString()));
+            const qsizetype before = testenv::Ui().Boxes().size();
+            CKestraneDoc doc;
+            EXPECT_FALSE(read.read(doc, path));
+            ASSERT_EQ(testenv::Ui().Boxes().size(), before + 1);
+            const MessageBoxRequest& box = testenv::Ui().Boxes().last();
+            EXPECT_EQ(box.helpId, unsigned(IDP_FRAMEWORK_FAILED_TO_OPEN));
+            // The reason is told: not a regular file, or the system's own reason.
+            EXPECT_TRUE(box.text.contains(path == missing ? QStringLiteral("No such file") : QStringLiteral("not a regular file")))
+                << box.text.toStdString();
+        }
     }
     EXPECT_FALSE(pipe.ReleasedAWaitingReader());
 }
