@@ -1,12 +1,14 @@
 // bench-deps: document
 // Saving and reopening a 10-page document of 300 dpi A4 grey scans with a text box and a
 // picture on every page: the first save encodes every page's PNG, a later save copies the
-// page caches; reopening decodes every page and writes its cache again.
+// page caches; reopening decodes every page and writes its cache again. Then merging pages of
+// many objects.
 #include "BenchResources.h"
 #include "document/KestraneDoc.h"
 #include "imaging/LMyBitmap.h"
 #include "objects/TextStyle.h"
 #include "objects/TranspImage.h"
+#include "objects/TranspRectangle.h"
 #include "objects/TranspText.h"
 
 #include <QDir>
@@ -111,6 +113,32 @@ void BM_Reopen(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Reopen)->Unit(benchmark::kMillisecond);
+
+// Merging a saved page of n rectangles into a document: the time per object must not grow with
+// n (the objects move over all at once, not one by one from the front).
+void BM_MergeObjects(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const CString path = folder.filePath("objects.fdc").toUtf8();
+    {
+        CKestraneDoc source;
+        for (int i = 0; i < state.range(0); ++i) {
+            const CRect rect(1000 + i % 500, 1000, 20000, 20000 + i % 700);
+            auto* box = new CTranspRectangle(nullptr, &rect, RGB(0, 0, 0), 1, 0);
+            box->SetObjectName(source.GetUniqueObjectName(box, false).constData());
+            source.GetPageInfo(0)->AddObject(std::unique_ptr<CTranspBaseClass>(box));
+        }
+        source.OnSaveDocument(path);
+    }
+    for (auto _ : state) {
+        CKestraneDoc doc;
+        doc.MergeToDoc(path);
+        if (doc.GetPageInfo(0)->Objects().size() != state.range(0))
+            state.SkipWithError("merge failed");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MergeObjects)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

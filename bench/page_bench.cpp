@@ -2,8 +2,10 @@
 // Page images at full speed, each beside the limit it is measured against, in one run:
 // - build: a document from a multipage TIFF, against libtiff decoding the pages one after
 //   another while the pool's threads encode them with the project's own PNG settings;
-// - save: the document saved with its caches, against copying the saved file and syncing it;
-// - reopen: the saved document opened, against decoding its page PNGs on the pool's threads;
+// - save: the document saved with its caches, against copying the saved file and syncing it,
+//   each after a sync of the whole disk;
+// - reopen: the saved document opened (its first page decoded), and opened with every page
+//   shown once, against decoding all its page PNGs on the pool's threads;
 // - peak memory of the build beside the raw pixel bytes of the pages;
 // - a long colour document held under a memory budget: build, save, reopen, paging through
 //   every page and saving again, with the decoded bytes checked against the budget.
@@ -44,7 +46,7 @@ struct Options {
     int pages = 20;
     int runs = 3;
     int longPages = 200;
-    int longDpi = 100;
+    int longDpi = 300;
     qint64 budgetMb = 64;
     int only = -1;  // one corpus: 0 colour, 1 grey, 2 bilevel
 };
@@ -76,7 +78,10 @@ LBitmapBase Scaled(const LBitmapBase& page, int dpi)
 
 qint64 WriteTiff(const QString& path, Kind kind, int pages, int dpi)
 {
-    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    // Pages beyond the classic format's 4 GiB (200 colour pages at 300 dpi) go into a BigTIFF,
+    // as a scanner writes them.
+    const qint64 pixels = qint64(pages) * (2480 * dpi / 300) * (3508 * dpi / 300) * (kind == Kind::Colour ? 3 : 1);
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), pixels > (qint64(3) << 30) ? "w8" : "w");
     qint64 raw = 0;
     for (int k = 0; k < pages; ++k) {
         const LBitmapBase page = Scaled(MakePage(kind, k), dpi);
@@ -234,7 +239,7 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
     const QString saved = folder.filePath("corpus." + DocExt());
     const qint64 raw = WriteTiff(tiff, kind, options.pages, 300);
     bool ok = true;
-    std::vector<double> build, limitBuild, save, limitSave, reopen, limitReopen;
+    std::vector<double> build, limitBuild, save, limitSave, reopen, reopenAll, limitReopen;
     qint64 buildPeak = 0;
     for (int run = 0; run < options.runs; ++run) {
         limitBuild.push_back(Seconds([&] { return LimitBuild(tiff); }, ok));
@@ -244,19 +249,37 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
             build.push_back(Seconds([&] { return doc.OpenImage(tiff.toUtf8()) && doc.GetPageCount() == options.pages; }, ok));
             buildPeak = std::max(buildPeak, peak.Grown());
         }
+        // A file system's first sync after other writes also writes out what they left dirty
+        // (the corpus, the page caches of the build): each side starts from a clean disk, so
+        // that each sync pays for its own file alone.
+        ::sync();
         save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
+        ::sync();
         limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
         const std::vector<QByteArray> pngs = PagePngs(doc);
         limitReopen.push_back(Seconds([&] { return LimitReopen(pngs); }, ok));
         CKestraneDoc reopened;
         reopen.push_back(Seconds([&] { return reopened.OnOpenDocument(saved.toUtf8()); }, ok));
+        // Opening decodes the first page only; every page shown once after it, as paging
+        // through does (each page with its neighbours on the pool).
+        CKestraneDoc paged;
+        reopenAll.push_back(Seconds([&] {
+            if (!paged.OnOpenDocument(saved.toUtf8()))
+                return false;
+            for (int i = 0; i < paged.GetPageCount(); ++i)
+                if (!paged.GetCurrentBitmap(i))
+                    return false;
+            return true;
+        }, ok));
     }
     const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) { return Median(a) / Median(b); };
     std::printf("%-18s build %6.2f s / limit %6.2f s = %4.2fx (goal <= 1.3)\n", Name(kind), Median(build), Median(limitBuild),
                 ratio(build, limitBuild));
     std::printf("%-18s reopen %5.2f s / limit %6.2f s = %4.2fx (goal <= 1.3)\n", "", Median(reopen), Median(limitReopen),
                 ratio(reopen, limitReopen));
-    std::printf("%-18s save %7.2f s / limit %6.2f s = %4.2fx (goal <= 1.1)\n", "", Median(save), Median(limitSave),
+    std::printf("%-18s reopen and show every page %5.2f s / limit %6.2f s = %4.2fx (goal <= 1.3)\n", "",
+                Median(reopenAll), Median(limitReopen), ratio(reopenAll, limitReopen));
+    std::printf("%-18s save %7.3f s / limit %6.3f s = %4.2fx (goal <= 1.1)\n", "", Median(save), Median(limitSave),
                 ratio(save, limitSave));
     std::printf("%-18s build peak %6.0f MB / raw pixels %6.0f MB = %4.2fx (goal <= 1.2)%s\n", "", buildPeak / 1e6,
                 raw / 1e6, double(buildPeak) / double(raw), ok ? "" : "  FAILED");

@@ -89,10 +89,11 @@ void CKestraneDoc::CommitMerge(CKestraneDoc& staging, const CDocFileReader::Stat
         PAGEINFO* from = staging.m_Pages[i];
         const int target = m_bMergePageByPage ? i : current;
         PAGEINFO* to = m_Pages[target];
-        // The fields travel as one table after the objects.
-        for (CTranspBaseClass* object : from->Objects().ToList()) {
+        // The fields travel as one table after the objects, which go all at once: taking
+        // them one by one from the front would cost the square of their count.
+        for (std::unique_ptr<CTranspBaseClass>& object : from->TakeAllObjects()) {
             object->SetPage(target);
-            to->AddObject(from->TakeObject(object));
+            to->AddObject(std::move(object));
         }
         to->m_DBTable.Append(from->m_DBTable);
         // The erased areas belong to the form the objects came with.

@@ -378,12 +378,17 @@ bool CKestraneDoc::SaveImage(const CString& path, const CString& fileName)
         // Page after page, each decoded when its turn comes, so that a long document is
         // written within the memory budget of its page images.
         StatusReporter status([](int percent) { return LMyBitmap().StatusCallBack(percent); });
+        qint64 pixelBytes = 0;
+        for (const PAGEINFO* page : std::as_const(m_Pages)) {
+            const BitmapInfo info = page->ImageInfo();
+            pixelBytes += (qint64(info.width) * info.bitsPerPixel + 7) / 8 * info.height;
+        }
         rc = imagefile::SaveTiffPages(QString::fromUtf8(target), format == IMG_FORMAT_TIFF_PACKBITS, int(m_Pages.size()),
                                       [this](int i) -> const BitmapData* {
                                           LMyBitmap& image = m_Pages[i]->Image();
                                           return image.IsAllocated() ? &image.Data() : nullptr;
                                       },
-                                      status);
+                                      status, pixelBytes);
     } else {
         LMyBitmapList list;
         for (PAGEINFO* page : std::as_const(m_Pages)) {

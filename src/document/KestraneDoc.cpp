@@ -7,6 +7,7 @@
 #include "document/DocumentShell.h"
 #include "foundation/ErrorLog.h"
 #include "platform/LanguageResources.h"
+#include "platform/RegularFile.h"
 #include "foundation/MyProcs.h"
 #include "document/NewDocRequest.h"
 #include "objects/TranspCheckMark.h"
@@ -367,9 +368,10 @@ bool CKestraneDoc::SaveModified()
 void CKestraneDoc::MergeToDoc(const CString& path)
 {
     DEF_TRY
-    QFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, file.errorString());
+    // A FIFO or a device named as the file to merge is refused without reading from it.
+    platform::CRegularFile file;
+    if (const int error = file.Open(QString::fromUtf8(path)); error != 0) {
+        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, platform::OpenErrorText(error));
         return;
     }
     m_bMergeMode = true;

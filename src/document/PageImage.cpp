@@ -28,6 +28,9 @@
 namespace {
 
 constexpr qint64 kCountSize = 4;
+// Enough for the chunks before a page's pixels as this program writes them (header, palette,
+// resolution); a file with more is read further.
+constexpr qint64 kProbeBytes = qint64(16) << 10;
 
 ProcessGlobal<qint64> g_budget(kDefaultPageImageBudget);
 // Every living page, for the budget; pages live on the user's thread only.
@@ -91,11 +94,39 @@ BitmapInfo InfoOf(const BitmapData& data)
     return {data.image.width(), data.image.height(), data.bitsPerPixel, data.xResolution, data.yResolution};
 }
 
+bool SameInfo(const BitmapInfo& a, const BitmapInfo& b)
+{
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.xResolution == b.xResolution && a.yResolution == b.yResolution;
+}
+
 // The progress display's answer to a percent: false when the user asked to cancel.
 bool ShowPercent(int percent)
 {
     LMyBitmap probe;
     return probe.StatusCallBack(percent) != IMG_ERROR_USER_ABORT;
+}
+
+} // namespace
+
+struct PageImageAccess {
+    static CacheSpot SpotOf(const PAGEINFO& page)
+    {
+        return page.m_CacheFile ? CacheSpot{{}, page.m_CacheFile, page.m_nCacheOffset, page.m_nCacheSize - kCountSize}
+                                : CacheSpot{page.m_strCacheName, nullptr, 0, page.m_nCacheSize};
+    }
+};
+
+namespace {
+
+CacheSpot SpotOf(const PAGEINFO& page) { return PageImageAccess::SpotOf(page); }
+
+// Every decoded page but these drops its pixels where its cache holds them.
+void ReleaseDecodedPages(const std::vector<PAGEINFO*>& keep)
+{
+    for (PAGEINFO* page : g_pages.get())
+        if (page->IsImageDecoded() && std::find(keep.begin(), keep.end(), page) == keep.end())
+            page->EvictImage();
 }
 
 } // namespace
@@ -296,9 +327,7 @@ QByteArray PAGEINFO::ImagePng()
     // The cache's bytes, wherever they lie, when they still hold what they say; a page that was
     // dropped from memory is never decoded just to be encoded again.
     if (HasCache()) {
-        const CacheSpot spot = m_CacheFile ? CacheSpot{{}, m_CacheFile, m_nCacheOffset, m_nCacheSize - kCountSize}
-                                           : CacheSpot{m_strCacheName, nullptr, 0, m_nCacheSize};
-        QByteArray cached = ReadSpot(spot);
+        QByteArray cached = ReadSpot(SpotOf(*this));
         if (!cached.isEmpty())
             return cached;
     }
@@ -316,12 +345,19 @@ void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)
             wanted.push_back(page);
     COrderedJobs<Decoded> jobs(CPagePool::Shared());
     for (PAGEINFO* page : wanted) {
-        CacheSpot spot = page->m_CacheFile ? CacheSpot{{}, page->m_CacheFile, page->m_nCacheOffset, page->m_nCacheSize - kCountSize}
-                                           : CacheSpot{page->m_strCacheName, nullptr, 0, page->m_nCacheSize};
+        const CacheSpot spot = SpotOf(*page);
         jobs.Post([spot](const std::atomic<bool>& cancelled) { return DecodeSpot(spot, cancelled); });
     }
     for (PAGEINFO* page : wanted) {
         std::optional<Decoded> decoded = jobs.Next();
+        if (decoded && decoded->rc == IMG_ERROR_NO_MEMORY) {
+            // A budget larger than the process can hold: the other pages' pixels go first,
+            // and the page is decoded again alone.
+            ReleaseDecodedPages(wanted);
+            const CacheSpot spot = SpotOf(*page);
+            const std::atomic<bool> never{false};
+            decoded = DecodeSpot(spot, never);
+        }
         if (!decoded || decoded->rc != IMG_SUCCESS) {
             // The page keeps standing for its image, so that a save cannot pass it off as a
             // page without one; the save then fails on it.
@@ -385,11 +421,6 @@ void PAGEINFO::DecodeReadImages(const std::vector<PAGEINFO*>& pages)
             wanted.push_back(page);
     if (wanted.empty())
         return;
-    CPagePool& pool = CPagePool::Shared();
-    COrderedJobs<Decoded> jobs(pool);
-    // Decoded pages wait here until every page has decoded, so that a damaged page or Esc
-    // leaves no page with an image; beyond the budget only their size is kept.
-    std::vector<std::optional<BitmapData>> kept(wanted.size());
     // A reading that ends here leaves the pages as a failed decoding always did: without an
     // image.
     auto forget = qScopeGuard([&wanted] {
@@ -398,50 +429,53 @@ void PAGEINFO::DecodeReadImages(const std::vector<PAGEINFO*>& pages)
             page->m_nCacheSize = 0;
         }
     });
+    // Each page is checked by the chunks before its pixels: size, depth and resolution, and
+    // that its bytes can inflate to the rows it claims. Decoding every page here would cost
+    // the time and memory of all of them for a document of thousands of pages; they are
+    // decoded when they are shown, and only the first page, shown at once, is decoded here.
     std::vector<BitmapInfo> infos(wanted.size());
-    qint64 held = DecodedPageImageBytes();
     const int total = int(wanted.size());
-    size_t posted = 0;
     int percent = -1;
-    const auto post = [&] {
-        const PAGEINFO* page = wanted[posted++];
-        CacheSpot spot{{}, page->m_CacheFile, page->m_nCacheOffset, page->m_nCacheSize - kCountSize};
-        jobs.Post([spot](const std::atomic<bool>& cancelled) { return DecodeSpot(spot, cancelled); });
-    };
-    // Twice the workers in flight keeps them busy without holding many pages' bytes at once.
-    while (posted < wanted.size() && int(posted) < 2 * pool.Threads())
-        post();
     for (size_t i = 0; i < wanted.size(); ++i) {
-        std::optional<Decoded> decoded = jobs.Next([&] { return ShowPercent(std::max(percent, 0)); });
-        if (jobs.Cancelled())
+        const PAGEINFO* page = wanted[i];
+        const qint64 size = page->m_nCacheSize - kCountSize;
+        BitmapInfo header;
+        int rc = IMG_ERROR_FILE_READ;
+        for (qint64 head = std::min(kProbeBytes, size); rc == IMG_ERROR_FILE_READ; head = size) {
+            const QByteArray bytes = page->m_CacheFile->Read(page->m_nCacheOffset, head);
+            if (bytes.isEmpty())
+                break;
+            rc = codec::ProbePng(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), size, header);
+            if (head == size)
+                break;
+        }
+        if (rc != IMG_SUCCESS)
+            throw CArchiveException(CArchiveException::badSchema);
+        infos[i] = header;
+        const int now = int(qint64(i + 1) * 50 / total);
+        if (now != percent && !ShowPercent(percent = now))
             throw CArchiveException(CArchiveException::genericException);
-        if (!decoded || decoded->rc != IMG_SUCCESS) {
-            jobs.Cancel();
-            throw CArchiveException(decoded && decoded->rc == IMG_ERROR_USER_ABORT ? CArchiveException::genericException
-                                                                                    : CArchiveException::badSchema);
-        }
-        if (posted < wanted.size())
-            post();
-        infos[i] = InfoOf(decoded->pixels);
-        const qint64 bytes = PixelBytes(decoded->pixels.image);
-        if (held + bytes <= PageImageBudget()) {
-            held += bytes;
-            kept[i] = std::move(decoded->pixels);
-        }
-        percent = int(qint64(i + 1) * 100 / total);
-        if (!ShowPercent(percent)) {
-            jobs.Cancel();
-            throw CArchiveException(CArchiveException::genericException);
-        }
     }
+    PAGEINFO* first = wanted.front();
+    const CacheSpot spot = SpotOf(*first);
+    COrderedJobs<Decoded> jobs(CPagePool::Shared());
+    jobs.Post([spot](const std::atomic<bool>& cancelled) { return DecodeSpot(spot, cancelled); });
+    std::optional<Decoded> decoded = jobs.Next([&] { return ShowPercent(percent); });
+    if (jobs.Cancelled() || (decoded && decoded->rc == IMG_ERROR_USER_ABORT))
+        throw CArchiveException(CArchiveException::genericException);
+    // Memory that runs out is no damage of the file: the page is decoded again when shown.
+    const bool noMemory = decoded && decoded->rc == IMG_ERROR_NO_MEMORY;
+    if (!noMemory && (!decoded || decoded->rc != IMG_SUCCESS || !SameInfo(InfoOf(decoded->pixels), infos.front())))
+        throw CArchiveException(CArchiveException::badSchema);
+    if (!ShowPercent(100))
+        throw CArchiveException(CArchiveException::genericException);
     forget.dismiss();
     for (size_t i = 0; i < wanted.size(); ++i) {
-        PAGEINFO* page = wanted[i];
-        page->m_EvictedInfo = infos[i];
-        page->m_nLastUse = ++g_useTick;
-        if (kept[i]) {
-            page->m_Bitmap = LMyBitmap(std::move(*kept[i]));
-            page->m_bEvicted = false;
-        }
+        wanted[i]->m_EvictedInfo = infos[i];
+        wanted[i]->m_nLastUse = ++g_useTick;
+    }
+    if (!noMemory && DecodedPageImageBytes() + PixelBytes(decoded->pixels.image) <= PageImageBudget()) {
+        first->m_Bitmap = LMyBitmap(std::move(decoded->pixels));
+        first->m_bEvicted = false;
     }
 }

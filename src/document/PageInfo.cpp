@@ -99,6 +99,12 @@ std::unique_ptr<CTranspBaseClass> PAGEINFO::TakeObject(CTranspBaseClass* object)
     return taken;
 }
 
+std::vector<std::unique_ptr<CTranspBaseClass>> PAGEINFO::TakeAllObjects()
+{
+    m_FieldObjectsList.clear();
+    return std::exchange(m_ObjectsList.m_items, {});
+}
+
 void PAGEINFO::RemoveAt(qsizetype position, int field)
 {
     CTranspBaseClass* object = m_ObjectsList.at(position);

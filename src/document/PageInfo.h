@@ -24,15 +24,6 @@ class CArchive;
 class CKestraneDoc;
 class PAGEINFO;
 
-// Size, depth and resolution of a page image.
-struct BitmapInfo {
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
-    int xResolution = 0;
-    int yResolution = 0;
-};
-
 // A document file kept open for the page images it holds, so that their bytes stay readable
 // after the file is saved over (the save renames a new file over the name) and are read only
 // when needed. Reads are positioned and safe from any thread.
@@ -145,6 +136,8 @@ public:
     // field stays in the table for the caller to carry along or remove. Null when the page
     // does not hold it.
     std::unique_ptr<CTranspBaseClass> TakeObject(CTranspBaseClass* object);
+    // Every object out of the page at once, in list order, as TakeObject takes each.
+    std::vector<std::unique_ptr<CTranspBaseClass>> TakeAllObjects();
     // Every deletion of an object goes here: its record field (a text box's or check mark's)
     // leaves the table, the object leaves both lists, the document forgets it as its pending
     // new text box, and it is destroyed. False when the page does not hold it.
@@ -221,9 +214,12 @@ public:
     // the page's cache then refers to them where they lie instead of copying them.
     // `file` is the document file shared by the pages of one reading, opened at the first.
     void ReadBitmapPNG(CArchive& ar, std::shared_ptr<const CPageBytesFile>& file);
-    // Decodes the images ReadBitmapPNG located, on the page pool, in page order; the pages
-    // within the memory budget keep their pixels. Damaged images throw as SerializeBitmap
-    // does, and Esc throws after stopping the pool; either way no page takes an image.
+    // Checks the images ReadBitmapPNG located by the chunks before their pixels (sizes, depths,
+    // resolutions and that the bytes can hold the pixels claimed), which the pages then report
+    // without decoding, and decodes the first page's image (the one shown first) on the page
+    // pool; the others are decoded when they are asked for. A damaged image or one the first
+    // page cannot decode throws as SerializeBitmap does, and Esc throws after stopping the
+    // pool; either way no page takes an image.
     static void DecodeReadImages(const std::vector<PAGEINFO*>& pages);
     // Decodes the pages' images that are not decoded, together on the page pool (the page
     // shown and its neighbours), then keeps the memory budget.
@@ -255,6 +251,7 @@ private:
     qint64 DecodedBytes() const;
     friend void KeepPageImageBudget(const PAGEINFO* keep);
     friend qint64 DecodedPageImageBytes();
+    friend struct PageImageAccess;
 
     CTranspObjectList m_ObjectsList;
     // Not owning.

@@ -15,3 +15,12 @@ struct BitmapData {
 
     bool IsNull() const { return bitsPerPixel == 0 || image.isNull(); }
 };
+
+// Size, depth and resolution of an image, known without its pixels.
+struct BitmapInfo {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    int xResolution = 0;
+    int yResolution = 0;
+};

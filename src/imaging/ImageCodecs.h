@@ -29,6 +29,11 @@ QByteArray EncodeDib(const BitmapData& bitmap);
 QByteArray EncodeBmp(const BitmapData& bitmap);
 
 int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out);
+// What a PNG's chunks before its image data say of it (the size and depth DecodePng would
+// give, and its resolution), checked as DecodePng checks them, without inflating any pixel.
+// `data` holds the first `available` of the PNG's `size` bytes; IMG_ERROR_FILE_READ when they
+// end before the image data starts, so that the caller may try again with more.
+int ProbePng(const uchar* data, qint64 available, qint64 size, BitmapInfo& out);
 int EncodePng(const BitmapData& bitmap, StatusReporter& status, QByteArray& out);
 
 // quality: the library's factor, 0 (best) to 255.
@@ -51,10 +56,11 @@ int DecodeTiffEach(QIODevice& device, StatusReporter& status, const PageSink& si
 int CountTiffPages(QIODevice& device);
 // Pages written one at a time into a new TIFF on a device that can be read back (libtiff
 // reads its own directories while it links the next), so that no more than one page need be
-// in memory at once.
+// in memory at once. A big file is a BigTIFF, whose offsets pass the 4 GiB that the classic
+// format's cannot.
 class TiffPageWriter {
 public:
-    TiffPageWriter(QIODevice& device, bool packBits);
+    TiffPageWriter(QIODevice& device, bool packBits, bool big = false);
     ~TiffPageWriter();
     TiffPageWriter(const TiffPageWriter&) = delete;
     TiffPageWriter& operator=(const TiffPageWriter&) = delete;

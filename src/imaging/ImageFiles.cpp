@@ -3,6 +3,7 @@
 #include "imaging/ImageCodecs.h"
 #include "imaging/ImageLimits.h"
 #include "imaging/ImagingErrors.h"
+#include "platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace imagefile {
@@ -96,21 +95,10 @@ int LoadPages(QIODevice& device, int firstPage, int count, StatusReporter& statu
 
 int OpenRegularFile(QFile& file, const QString& path)
 {
-    if (path.isEmpty())
-        return IMG_ERROR_FILE_NOT_FOUND;
-    // Without O_NONBLOCK the open itself would wait on a FIFO; what was opened is checked on
-    // the descriptor, so the path cannot be swapped between the check and the read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? IMG_ERROR_FILE_NOT_FOUND : IMG_ERROR_FILE_OPEN;
-    struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return IMG_ERROR_FILE_OPEN;
-    }
-    return IMG_SUCCESS;
+    const int error = platform::OpenRegularFile(file, path);
+    if (error == 0)
+        return IMG_SUCCESS;
+    return error == ENOENT || error == ENOTDIR ? IMG_ERROR_FILE_NOT_FOUND : IMG_ERROR_FILE_OPEN;
 }
 
 int LoadFile(const QString& path, int firstPage, int count, StatusReporter& status, std::vector<BitmapData>& out)
@@ -219,8 +207,12 @@ int SaveFile(const QString& path, int format, int quality, const std::vector<con
 }
 
 int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
-                  StatusReporter& status)
+                  StatusReporter& status, qint64 pixelBytes)
 {
+    // PackBits grows the worst rows by one byte in 128; directories, tables and padding take
+    // little beside the pixels, which this leaves room for below the classic format's 4 GiB.
+    constexpr qint64 kClassicRoom = (qint64(1) << 32) - (qint64(256) << 20);
+    const bool big = pixelBytes + pixelBytes / 64 > kClassicRoom;
     if (path.isEmpty() || count < 1)
         return IMG_ERROR_INVALID_PARAMETER;
     const QFileInfo target(path);
@@ -228,7 +220,7 @@ int SaveTiffPages(const QString& path, bool packBits, int count, const std::func
     if (!file.open())
         return IMG_ERROR_FILE_OPEN;
     {
-        codec::TiffPageWriter writer(file, packBits);
+        codec::TiffPageWriter writer(file, packBits, big);
         for (int i = 0; i < count; ++i) {
             const BitmapData* pixels = page(i);
             if (!pixels || pixels->IsNull())

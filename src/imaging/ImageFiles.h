@@ -39,8 +39,10 @@ int SaveFile(const QString& path, int format, int quality, const std::vector<con
 
 // A multi-page TIFF of count pages, page(i) asked for each in turn and let go before the
 // next, written beside path and renamed over it only when complete. page may answer null
-// (the page has no pixels): the writing then fails with IMG_ERROR_NO_BITMAP.
+// (the page has no pixels): the writing then fails with IMG_ERROR_NO_BITMAP. pixelBytes, the
+// pages' pixels together, chooses a BigTIFF where a classic TIFF could not hold them; other
+// files stay classic, which every reader knows.
 int SaveTiffPages(const QString& path, bool packBits, int count, const std::function<const BitmapData*(int)>& page,
-                  StatusReporter& status);
+                  StatusReporter& status, qint64 pixelBytes = 0);
 
 } // namespace imagefile

@@ -199,19 +199,69 @@ int AppendToBytes(spng_ctx*, void* user, void* data, size_t length)
     return 0;
 }
 
-} // namespace
-
-int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out)
+// A decoder on the bytes with the bounds every reading keeps; null, with the reason in rc,
+// when it cannot be made.
+SpngContext Reader(const uchar* data, qint64 size, int& rc)
 {
     SpngContext ctx(spng_ctx_new(0), spng_ctx_free);
+    rc = ctx ? IMG_ERROR_FILE_DAMAGED : IMG_ERROR_NO_MEMORY;
     if (!ctx)
-        return IMG_ERROR_NO_MEMORY;
+        return ctx;
     spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit);
     spng_set_image_limits(ctx.get(), uint32_t(kMaxImageDimension), uint32_t(kMaxImageDimension));
     // A damaged checksum anywhere up to IEND refuses the file, as libspng's strict mode says.
     spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     if (spng_set_png_buffer(ctx.get(), data, size_t(size)) != 0)
+        ctx.reset();
+    return ctx;
+}
+
+} // namespace
+
+int ProbePng(const uchar* data, qint64 available, qint64 size, BitmapInfo& out)
+{
+    if (available > size)
         return IMG_ERROR_FILE_DAMAGED;
+    int rc = IMG_SUCCESS;
+    SpngContext ctx = Reader(data, available, rc);
+    if (!ctx)
+        return rc;
+    // Bytes that end early may only be the part the caller gave.
+    const auto failed = [&](int spngRc) {
+        if (spngRc == SPNG_ESIGNATURE)
+            return int(IMG_ERROR_FILE_FORMAT);
+        return (spngRc == SPNG_IO_EOF || spngRc == SPNG_EOF) && available < size ? int(IMG_ERROR_FILE_READ)
+                                                                               : int(IMG_ERROR_FILE_DAMAGED);
+    };
+    spng_ihdr ihdr{};
+    if (const int got = spng_get_ihdr(ctx.get(), &ihdr); got != 0)
+        return failed(got);
+    // Asking for one chunk reads every chunk before the image data, checksums and all.
+    spng_phys phys{};
+    const int physRc = spng_get_phys(ctx.get(), &phys);
+    if (physRc != 0 && physRc != SPNG_ECHUNKAVAIL)
+        return failed(physRc);
+    const bool transparent = HasTransparency(ctx.get(), ihdr);
+    const int bpp = transparent ? 32 : BppFor(ihdr);
+    if (rc = CheckImageSize(ihdr.width, ihdr.height, bpp); rc != IMG_SUCCESS)
+        return rc;
+    if (!ClaimFitsTheBytes(ihdr, size))
+        return IMG_ERROR_FILE_DAMAGED;
+    const bool metric = physRc == 0 && phys.unit_specifier == 1;
+    out.width = int(ihdr.width);
+    out.height = int(ihdr.height);
+    out.bitsPerPixel = bpp;
+    out.xResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_x)) : 0;
+    out.yResolution = metric ? SaneResolution(pix::DpiFromPpm(phys.ppu_y)) : 0;
+    return IMG_SUCCESS;
+}
+
+int DecodePng(const uchar* data, qint64 size, StatusReporter& status, BitmapData& out)
+{
+    int made = IMG_SUCCESS;
+    SpngContext ctx = Reader(data, size, made);
+    if (!ctx)
+        return made;
     spng_ihdr ihdr{};
     if (const int rc = spng_get_ihdr(ctx.get(), &ihdr); rc != 0)
         return rc == SPNG_ESIGNATURE ? IMG_ERROR_FILE_FORMAT : IMG_ERROR_FILE_DAMAGED;

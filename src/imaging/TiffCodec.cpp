@@ -265,8 +265,12 @@ void ConvertLine(const PageLayout& l, const uchar* src, uchar* dst, int width)
 // rows; -1 where the compression has no useful bound. These are the formats' own limits: a
 // PackBits run gives 128 bytes for 2; deflate's longest match, 258 bytes, takes 2 bits; a TIFF
 // LZW code emits at most one byte more than the code before it within a table of 4094 codes of
-// 9 to 12 bits, 1,362 bytes per byte at most; a fax row takes at least one bit.
-qint64 MostDecoded(uint16_t compression, qint64 stored, qint64 rows, qint64 rowBytes)
+// 9 to 12 bits, 1,362 bytes per byte at most; a fax row takes at least one bit. In JPEG every
+// block of 8 x 8 samples of every component takes at least one bit (a DC code; a sequential
+// scan adds an end-of-block code), and the component sampled most often has a block for every
+// 64 pixels, so a byte gives at most 512 pixels of `pixelBytes` each, however the others are
+// subsampled.
+qint64 MostDecoded(uint16_t compression, qint64 stored, qint64 rows, qint64 rowBytes, qint64 pixelBytes)
 {
     switch (compression) {
     case COMPRESSION_NONE:
@@ -283,6 +287,9 @@ qint64 MostDecoded(uint16_t compression, qint64 stored, qint64 rows, qint64 rowB
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4:
         return std::min(rows, stored * 8) * rowBytes;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG:
+        return stored * 512 * pixelBytes;
     default:
         return -1;
     }
@@ -298,11 +305,13 @@ bool DataCoversPage(TIFF* tif, const PageLayout& l)
     const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
     if (count == 0)
         return false;
-    uint32_t tileLength = 0, rowsPerStrip = l.height;
-    if (tiled)
+    uint32_t tileLength = 0, tileWidth = 0, rowsPerStrip = l.height;
+    if (tiled) {
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength);
-    else
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    } else {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    }
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(l.height, 1));
     const qint64 stripsPerPlane = (qint64(l.height) + rowsPerStrip - 1) / rowsPerStrip;
     const qint64 tileBytes = tiled ? qint64(TIFFTileSize64(tif)) : 0;
@@ -319,7 +328,9 @@ bool DataCoversPage(TIFF* tif, const PageLayout& l)
         }
         const qint64 offset = qint64(TIFFGetStrileOffset(tif, i));
         const qint64 present = std::clamp<qint64>(fileSize - offset, 0, qint64(TIFFGetStrileByteCount(tif, i)));
-        const qint64 most = MostDecoded(l.compression, present, rows, rowBytes);
+        const qint64 across = tiled ? qint64(tileWidth) : qint64(l.width);
+        const qint64 pixelBytes = across > 0 ? (rowBytes + across - 1) / across : rowBytes;
+        const qint64 most = MostDecoded(l.compression, present, rows, rowBytes, pixelBytes);
         if (most >= 0 && most < need)
             return false;
     }
@@ -590,8 +601,8 @@ struct TiffPageWriter::Handle {
     TiffHandle tif;
 };
 
-TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits)
-    : m_tif(std::make_unique<Handle>(Handle{Open(device, "wm")})), m_packBits(packBits)
+TiffPageWriter::TiffPageWriter(QIODevice& device, bool packBits, bool big)
+    : m_tif(std::make_unique<Handle>(Handle{Open(device, big ? "w8m" : "wm")})), m_packBits(packBits)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "platform/ProcessState.h"
 #include "platform/Progress.h"
 #include "platform/RecentFiles.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 
 #include <QFile>
@@ -100,9 +101,10 @@ bool CDocument::OnNewDocument()
 
 bool CDocument::OnOpenDocument(const CString& path)
 {
-    QFile file(LocalPath(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, file.errorString());
+    platform::CRegularFile file;
+    if (const int error = file.Open(LocalPath(path)); error != 0) {
+        // A FIFO or a device named as the document is refused without reading from it.
+        ReportFileError(IDP_FRAMEWORK_FAILED_TO_OPEN, path, platform::OpenErrorText(error));
         return false;
     }
     DeleteContents();

@@ -9,6 +9,7 @@
 #include "support/TestEnv.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +90,150 @@ TEST(DocFileHostile, SoundDocumentsOfManyRecordsPagesAndImagesStillLoad)
     EXPECT_EQ(Read(images, hostiledoc::ManyImagePages(15)).status, DocFileResult::Read);
     EXPECT_EQ(images.GetPageCount(), 15);
     SetImageByteLimit(kDefaultImageByteLimit);
+}
+
+TEST(DocFileHostile, ThousandsOfImagePagesOpenCheckedButDecodedOnlyWhenShown)
+{
+    // From a file, as the program opens one: every page's image is checked and sized, and only
+    // the first, shown at once, is decoded; the others decode when asked for, the same.
+    const QString path = testenv::WriteFile("many.fdc", hostiledoc::ManyImagePages(2000));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CKestraneDoc doc;
+    {
+        CArchive archive(&file, CArchive::load);
+        ASSERT_EQ(doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status,
+                  DocFileResult::Read);
+    }
+    ASSERT_EQ(doc.GetPageCount(), 2000);
+    EXPECT_TRUE(doc.GetPageInfo(0)->IsImageDecoded());
+    int decoded = 0;
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        decoded += doc.GetPageInfo(i)->IsImageDecoded();
+        ASSERT_TRUE(doc.IsImageAvailable(i)) << i;
+        ASSERT_EQ(doc.GetPageSize(i), CPoint(820, 820)) << i;
+        ASSERT_EQ(doc.GetPageResolution(i), CPoint(300, 300)) << i;
+    }
+    EXPECT_EQ(decoded, 1);
+    const LBitmapBase* last = doc.GetCurrentBitmap(1999);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(SameBitmap(*last, *doc.GetCurrentBitmap(0)));
+    EXPECT_EQ(last->GetBitsPerPixel(), 24);
+}
+
+TEST(DocFileHostile, APageImageWhoseHeaderLiesFailsTheOpenBeforeAnyPixelIsDecoded)
+{
+    const QByteArray sound = hostiledoc::ManyImagePages(3);
+    const QByteArray png = hostiledoc::BlankPng();
+    const qsizetype third = sound.indexOf(png, sound.indexOf(png, sound.indexOf(png) + 1) + 1);
+    ASSERT_GT(third, 0);
+    // The IHDR chunk: its type at 12, width at 16, checksum at 29; the next chunk's length at 33.
+    const auto withCrc = [&](QByteArray bytes) {
+        quint32 crc = 0xFFFFFFFFu;
+        for (qsizetype i = third + 12; i < third + 29; ++i) {
+            crc ^= uchar(bytes[i]);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        crc = ~crc;
+        for (int k = 0; k < 4; ++k)
+            bytes[third + 29 + k] = char(crc >> (24 - 8 * k));
+        return bytes;
+    };
+    const auto put = [&](qsizetype at, quint32 value) {
+        QByteArray bytes = sound;
+        for (int k = 0; k < 4; ++k)
+            bytes[third + at + k] = char(value >> (24 - 8 * k));
+        return bytes;
+    };
+    ASSERT_EQ(withCrc(sound), sound) << "the checksum is computed as PNG does";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"a width the bytes cannot fill", withCrc(put(16, 4 * 820))},
+        {"a damaged header checksum", put(29, 0x01020304)},
+        {"a chunk running past the image's end", put(33, 0x7FFFFF00)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray& bytes = c.bytes;
+        const QString path = testenv::WriteFile("lying.fdc", bytes);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        CKestraneDoc doc;
+        CArchive archive(&file, CArchive::load);
+        const DocFileResult result = doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false});
+        EXPECT_EQ(result.status, DocFileResult::Refused);
+        EXPECT_EQ(result.message, unsigned(IDS_DOCFILE_BAD_VERSION));
+    }
+}
+
+TEST(DocFileHostile, AFifoOrDeviceNamedAsTheDocumentIsRefusedWithoutReading)
+{
+    FifoGuard pipe("pipe.fdc");
+    const QString device = testenv::Root() + "/zero.fdc";
+    ASSERT_TRUE(QFile::link("/dev/zero", device));
+    const QString missing = testenv::Root() + "/none.fdc";
+    const struct {
+        const char* name;
+        std::function<bool(CKestraneDoc&, const QString&)> read;
+    } reads[] = {
+        {"open", [](CKestraneDoc& doc, const QString& path) { return doc.OnOpenDocument(path.toUtf8()); }},
+        {"merge", [](CKestraneDoc& doc, const QString& path) {
+             doc.MergeToDoc(path.toUtf8());
+             return false;
+         }},
+    };
+    for (const auto& read : reads) {
+        for (const QString& path : {pipe.Path(), device, missing}) {
+            SCOPED_TRACE(read.name + (" " + path.toStdString()));
+            const qsizetype before = testenv::Ui().Boxes().size();
+            CKestraneDoc doc;
+            EXPECT_FALSE(read.read(doc, path));
+            ASSERT_EQ(testenv::Ui().Boxes().size(), before + 1);
+            const MessageBoxRequest& box = testenv::Ui().Boxes().last();
+            EXPECT_EQ(box.helpId, unsigned(IDP_FRAMEWORK_FAILED_TO_OPEN));
+            // The reason is told: not a regular file, or the system's own reason.
+            EXPECT_TRUE(box.text.contains(path == missing ? QStringLiteral("No such file") : QStringLiteral("not a regular file")))
+                << box.text.toStdString();
+        }
+    }
+    EXPECT_FALSE(pipe.ReleasedAWaitingReader());
+}
+
+TEST(DocFileHostile, APageWhosePixelsAreDamagedOpensWithoutThemAndIsSavedAsItCame)
+{
+    // Damage inside the third page's image data, which only decoding finds: the document
+    // opens, that page shows no pixels when asked for, and a save keeps its bytes unchanged.
+    QByteArray bytes = hostiledoc::ManyImagePages(3);
+    const QByteArray png = hostiledoc::BlankPng();
+    const qsizetype third = bytes.indexOf(png, bytes.indexOf(png, bytes.indexOf(png) + 1) + 1);
+    ASSERT_GT(third, 0);
+    // IEND takes the last 12 bytes and IDAT's checksum the 4 before them.
+    bytes[third + png.size() - 20] = char(bytes[third + png.size() - 20] ^ 0x5A);
+    const QByteArray damaged = bytes.mid(third, png.size());
+    const QString path = testenv::WriteFile("damaged.fdc", bytes);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    CKestraneDoc doc;
+    {
+        CArchive archive(&file, CArchive::load);
+        ASSERT_EQ(doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status,
+                  DocFileResult::Read);
+    }
+    ASSERT_NE(doc.GetCurrentBitmap(1), nullptr);
+    EXPECT_EQ(doc.GetCurrentBitmap(2), nullptr);
+    EXPECT_TRUE(doc.IsImageAvailable(2));
+    EXPECT_EQ(doc.GetPageSize(2), CPoint(820, 820));
+
+    QByteArray saved;
+    {
+        QBuffer buffer(&saved);
+        buffer.open(QIODevice::WriteOnly);
+        CArchive archive(&buffer, CArchive::store);
+        doc.WriteDocFile(archive, docfile::DOCUMENT_FILE);
+    }
+    EXPECT_TRUE(saved.contains(damaged));
+    EXPECT_EQ(saved.count(png), 2);
 }

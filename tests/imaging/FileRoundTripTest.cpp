@@ -1,6 +1,7 @@
 // Saving and loading image files: every format at the depths it keeps, resolutions, multi-page
 // TIFF, and saves that fail without touching the file already there.
 #include "ImagingTestUtil.h"
+#include "imaging/ImageFiles.h"
 #include "imaging/LBitmapList.h"
 
 #include <QFile>
@@ -132,6 +133,42 @@ TEST(ImageFiles, ThreePageTiffWrittenPageByPage)
     ASSERT_EQ(second.Load(path, 2), IMG_SUCCESS);
     EXPECT_TRUE(SamePixels(second, Pattern(22, 12, 8)));
     EXPECT_EQ(second.Load(path, 4), IMG_ERROR_PAGE_NOT_FOUND);
+}
+
+TEST(ImageFiles, PagesTooManyForAClassicTiffGoIntoABigTiffThatReadsBack)
+{
+    const int depths[] = {1, 8, 24};
+    std::vector<LBitmapBase> pages;
+    for (int k = 1; k <= 3; ++k)
+        pages.push_back(Pattern(20 + k, 10 + k, depths[k - 1]));
+    const auto page = [&](int i) { return &pages[size_t(i)].Data(); };
+    // The pages' pixels as the caller counts them: a few bytes, about 4 GiB, beyond 4 GiB.
+    const struct {
+        qint64 pixelBytes;
+        QByteArray header;
+    } cases[] = {
+        {0, QByteArray("II*\0", 4)},
+        {(qint64(1) << 32) - (qint64(512) << 20), QByteArray("II*\0", 4)},
+        {qint64(5) << 30, QByteArray("II+\0", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelBytes);
+        const QString path = TempPath(QStringLiteral("many.tif"));
+        StatusReporter status;
+        ASSERT_EQ(imagefile::SaveTiffPages(path, true, 3, page, status, c.pixelBytes), IMG_SUCCESS);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.read(4), c.header);
+        file.close();
+        LBitmapList list;
+        ASSERT_EQ(list.Load(path), IMG_SUCCESS);
+        ASSERT_EQ(list.GetItemsCount(), 3);
+        for (int k = 0; k < 3; ++k) {
+            LBitmapBase back;
+            ASSERT_EQ(list.GetItem(k, back), IMG_SUCCESS);
+            EXPECT_TRUE(SamePixels(back, pages[size_t(k)])) << k;
+        }
+    }
 }
 
 TEST(ImageFiles, InsertPageMustFollowThePagesThere)

@@ -273,6 +273,9 @@ inline std::vector<Fixture> Fixtures(const QString& folder)
                  Format::Image, IMG_ERROR_FILE_DAMAGED});
     f.push_back({"tiff LZW strip of 100 bytes for 400 MB", SharedChunks(20000, 20000, 8, 1, COMPRESSION_LZW, 20000, 0, QByteArray(100, '\x80'), 1),
                  Format::Image, IMG_ERROR_FILE_DAMAGED});
+    // Hostile: JPEG strips of 64 rows each claiming 3 MB of colour from the same 1,000 bytes.
+    f.push_back({"tiff JPEG strips of 1000 bytes for 3 MB each", SharedChunks(16384, 16384, 8, 3, COMPRESSION_JPEG, 64, 0, QByteArray(1000, '\0'), 1),
+                 Format::Image, IMG_ERROR_FILE_DAMAGED});
     {
         // Hostile: an uncompressed strip whose byte count runs far past the end of the file.
         QByteArray tiff = SharedChunks(20000, 20000, 8, 1, COMPRESSION_NONE, 20000, 0, QByteArray(4096, '\x55'), 1);
@@ -319,6 +322,10 @@ inline std::vector<Fixture> Fixtures(const QString& folder)
              {"tiff blank grey page, deflate in one strip", COMPRESSION_ADOBE_DEFLATE},
              {"tiff blank grey page, PackBits in one strip", COMPRESSION_PACKBITS}})
         f.push_back({name, Tiff300(folder + QStringLiteral("/blank.tif"), 8, 1, compression, 0, [](int, uchar*) {}), Format::Image, IMG_SUCCESS});
+    f.push_back({"tiff blank colour page, JPEG in one strip", Tiff300(folder + QStringLiteral("/blank3.tif"), 8, 3, COMPRESSION_JPEG, 0, [](int, uchar* row) {
+                     std::memset(row, 255, 2480 * 3);
+                 }),
+                 Format::Image, IMG_SUCCESS});
     f.push_back({"tiff blank bilevel page, G4 in one strip", Tiff300(folder + QStringLiteral("/blank1.tif"), 1, 1, COMPRESSION_CCITTFAX4, 0, [](int, uchar*) {}),
                  Format::Image, IMG_SUCCESS});
     {
