@@ -217,8 +217,3 @@ void CDocumentsBar::DocumentTitleChanged(const void* doc, const QString& title)
 int CDocumentsBar::TabCount() const { return m_tabs->count(); }
 
 QString CDocumentsBar::TabText(int index) const { return m_tabs->tabText(index); }
-
-CTemplatesBar::CTemplatesBar(QWidget* parent) : QToolBar(ResString(IDS_TEMPLATES_BAR), parent)
-{
-    setObjectName(QStringLiteral("Bar252"));
-}

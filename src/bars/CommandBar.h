@@ -98,10 +98,3 @@ private:
     int IndexOf(const void* doc) const;
     QTabBar* m_tabs;
 };
-
-// The list of templates; its tabs come with the templates folder's own class.
-class CTemplatesBar final : public QToolBar {
-    Q_OBJECT
-public:
-    explicit CTemplatesBar(QWidget* parent);
-};
