@@ -138,25 +138,28 @@ CCollectionBar::CCollectionBar(const QString& title, bool small, QWidget* parent
     setObjectName(QStringLiteral("Bar239"));
     setAllowedAreas(Qt::RightDockWidgetArea);
     setAcceptDrops(true);
+    // The caption row with the toggle stands in the dock's title, so the collapsed bar is a
+    // strip just as wide as the toggle.
+    auto* header = new QWidget(this);
+    auto* top = new QHBoxLayout(header);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    m_toggle = new QToolButton(header);
+    m_toggle->setObjectName(QString::number(IDC_TOGGLE));
+    m_toggle->setAutoRaise(true);
+    m_toggle->setFixedWidth(m_collapsedWidth);
+    connect(m_toggle, &QToolButton::clicked, this, [this] { SetSmall(!GetSmall()); });
+    m_caption = new QLabel(title, header);
+    m_caption->setObjectName(QString::number(IDC_CAPTION));
+    m_caption->setIndent(4);
+    top->addWidget(m_toggle);
+    top->addWidget(m_caption, 1);
+    setTitleBarWidget(header);
     m_content = new QWidget(this);
     m_content->setObjectName(QString::number(IDD));
     auto* column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(0);
-    m_toggle = new QToolButton(m_content);
-    m_toggle->setObjectName(QString::number(IDC_TOGGLE));
-    m_toggle->setAutoRaise(true);
-    m_toggle->setFixedWidth(m_collapsedWidth);
-    connect(m_toggle, &QToolButton::clicked, this, [this] { SetSmall(!GetSmall()); });
-    m_caption = new QLabel(title, m_content);
-    m_caption->setObjectName(QString::number(IDC_CAPTION));
-    m_caption->setIndent(4);
-    top->addWidget(m_toggle);
-    top->addWidget(m_caption, 1);
-    column->addLayout(top);
     m_list = new CCollectionList(*this, m_content);
     m_list->setMinimumWidth(120);
     QPalette palette = m_list->palette();
@@ -360,14 +363,9 @@ void CCollectionBar::SetSmall(bool small)
         if (m_content->width() > m_collapsedWidth)
             m_expandedWidth = m_content->width();
         m_content->setFixedWidth(m_collapsedWidth);
-        // The title's buttons would keep the strip wider than the toggle.
-        setTitleBarWidget(new QWidget(this));
     } else {
         m_content->setMinimumWidth(0);
         m_content->setMaximumWidth(QWIDGETSIZE_MAX);
-        QWidget* strip = titleBarWidget();
-        setTitleBarWidget(nullptr);
-        delete strip;
         if (!qobject_cast<QMainWindow*>(parentWidget()))
             m_content->resize(m_expandedWidth, m_content->height());
     }
