@@ -29,6 +29,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -319,20 +320,18 @@ TEST_F(ShelfBar, AFailedWriteIsReportedAndLeavesTheOldFile)
     EXPECT_FALSE(bar->StoreCollection());
     EXPECT_EQ(BoxTexts(), QStringList({ResString(IDS_SHELF_WRITE_FAILED).replace(QStringLiteral("%1"), path)}));
 
-    // A folder in the file's place: the write fails, and whatever stood there stays.
+    // A folder in the file's place: nothing can be renamed over it, and it stays as it was.
     testenv::Ui().Clear();
     path = testenv::Root() + QStringLiteral("/shelf/qvshelf.dat");
-    testenv::WriteFile(QStringLiteral("shelf/qvshelf.dat"), kEmptyShelf);
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
     auto second = MakeBar();
     second->show();
     second->AddItem(RectangleBlock());
-    QFile::setPermissions(testenv::Root() + QStringLiteral("/shelf"), QFile::ReadOwner | QFile::ExeOwner);
-    const bool stored = second->StoreCollection();
-    QFile::setPermissions(testenv::Root() + QStringLiteral("/shelf"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!stored) {
-        EXPECT_EQ(testenv::ReadFile(path), kEmptyShelf) << "a failed write keeps the old file whole";
-        EXPECT_EQ(BoxTexts().size(), 1);
-    }
+    EXPECT_FALSE(second->StoreCollection());
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
+    EXPECT_EQ(BoxTexts().size(), 2) << "the folder cannot be read as a shelf either";
+    EXPECT_EQ(QDir(testenv::Root() + QStringLiteral("/shelf")).entryList(QDir::Files), QStringList())
+        << "no temporary file is left behind";
 }
 
 TEST_F(ShelfBar, GeneratedLabelsCountTheKindAndCutTheText)
