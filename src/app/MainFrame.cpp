@@ -239,8 +239,9 @@ bool CMainFrame::CreateBars()
             [this](const void* doc) { ActivateDocument(static_cast<const CDocument*>(doc)); });
     m_templatesBar = new CTemplatesBar(this);
     m_templatesHost = std::make_unique<CAppTemplatesHost>(m_app, *this);
-    if (!m_templatesBar->Create(m_templatesHost.get()))
-        return false;
+    // Without a templates folder (no user data folder) the bar stays empty; the program
+    // still starts.
+    m_templatesBar->Create(m_templatesHost.get());
 
     for (QToolBar* bar : {static_cast<QToolBar*>(m_mainBar), static_cast<QToolBar*>(m_databaseBar),
                           static_cast<QToolBar*>(m_textStyleBar), static_cast<QToolBar*>(m_drawingToolsBar),
@@ -689,6 +690,7 @@ void CMainFrame::AddObjectToCollection(const CMemBlock& block)
     if (!m_collectionBar)
         return;
     m_collectionBar->show();
+    m_collectionBar->EnsureRead();
     m_collectionBar->AddItem(block);
     DEF_CATCH("CMainFrame::AddObjectToCollection")
 }

@@ -196,6 +196,11 @@ bool CCollectionBar::CreateBar(const QString& shelfPath)
 void CCollectionBar::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
+    EnsureRead();
+}
+
+void CCollectionBar::EnsureRead()
+{
     if (m_firstShow && !m_path.isEmpty()) {
         m_firstShow = false;
         LoadCollection();

@@ -53,6 +53,9 @@ public:
 
     // Takes the shelf file's path; the file is read when the bar is first shown.
     bool CreateBar(const QString& shelfPath);
+    // Reads the file unless this run has read it; the first show does it, and anything that
+    // adds an entry before that must, or the entry would not be written.
+    void EnsureRead();
     QString ShelfPath() const { return m_path; }
 
     // Appends an entry; the label comes from the block's kind when none is given. False for a

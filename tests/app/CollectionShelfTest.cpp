@@ -272,6 +272,15 @@ TEST_F(ShelfBar, ABarNeverShownLeavesTheFileAlone)
     bar->AddItem(RectangleBlock());
     bar.reset();
     EXPECT_EQ(testenv::ReadFile(path), stored);
+
+    // Add to Collection reads the file first when the bar has not shown yet.
+    auto added = MakeBar();
+    added->EnsureRead();
+    added->AddItem(RectangleBlock());
+    added->EnsureRead();
+    EXPECT_EQ(added->Count(), 2) << "read once";
+    added.reset();
+    EXPECT_EQ(testenv::ReadFile(path).toHex(), (stored.chopped(4) + EntryBytes(RectangleBlock().Bytes(), "2 Rectangle") + Int32(0)).toHex());
 }
 
 TEST_F(ShelfBar, AMissingFileIsNoErrorAndAnEmptyShelfWritesSixteenBytes)
