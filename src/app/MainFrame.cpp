@@ -8,10 +8,13 @@
 #include "app/Profile.h"
 #include "app/ResourceUi.h"
 #include "app/StartBox.h"
+#include "app/BarHosts.h"
+#include "bars/CollectionBar.h"
 #include "bars/CommandBar.h"
 #include "bars/DrawingToolsBar.h"
 #include "bars/MainBars.h"
 #include "bars/TextStyleBar.h"
+#include "bars/TemplatesBar.h"
 #include "document/DocumentShell.h"
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
@@ -134,6 +137,11 @@ CMainFrame::~CMainFrame()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The shelf is written while the window still stands.
+    if (m_collectionBar) {
+        m_collectionBar->Shutdown();
+        Profile::WriteInt(kSettings, QString::fromLatin1(kSmallShelfValue), m_collectionBar->GetSmall() ? 1 : 0);
+    }
 }
 
 bool CMainFrame::Create()
@@ -236,14 +244,23 @@ bool CMainFrame::CreateBars()
     m_groupBar = new CGroupBar(this);
     if (!m_groupBar->Create(actionFor))
         return false;
-    m_collectionBar = new QDockWidget(ResString(IDS_COLLECTION_BAR), this);
-    m_collectionBar->setObjectName(QStringLiteral("Bar239"));
-    m_collectionBar->setAllowedAreas(Qt::RightDockWidgetArea);
-    m_collectionBar->setWidget(new QWidget(m_collectionBar));
+    m_collectionBar = new CCollectionBar(ResString(IDS_COLLECTION_BAR),
+                                         Profile::GetInt(kSettings, QString::fromLatin1(kSmallShelfValue), 0) != 0, this);
+    const QString dataDir = UserFolders::DataDir();
+    if (!m_collectionBar->CreateBar(dataDir.isEmpty() ? QString() : QDir(dataDir).filePath(QLatin1String(CollectionFile::kFileName))))
+        return false;
+    connect(m_collectionBar, &CCollectionBar::FilesDropped, this, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            m_app.OpenDocumentFile(path);
+    });
     m_documentsBar = new CDocumentsBar(this);
     connect(m_documentsBar, &CDocumentsBar::DocumentChosen, this,
             [this](const void* doc) { ActivateDocument(static_cast<const CDocument*>(doc)); });
     m_templatesBar = new CTemplatesBar(this);
+    m_templatesHost = std::make_unique<CAppTemplatesHost>(m_app, *this);
+    // Without a templates folder (no user data folder) the bar stays empty; the program
+    // still starts.
+    m_templatesBar->Create(m_templatesHost.get());
 
     for (QToolBar* bar : {static_cast<QToolBar*>(m_mainBar), static_cast<QToolBar*>(m_databaseBar),
                           static_cast<QToolBar*>(m_textStyleBar), static_cast<QToolBar*>(m_drawingToolsBar),
@@ -751,6 +768,23 @@ void CMainFrame::WriteSettings()
     WriteSettingsRecord(kOptionsValue, m_options);
     WriteSettingsRecord(kPdfOptionsValue, m_pdfOptions);
     WriteSettingsRecord(kPdfOptions2Value, m_pdfOptions2);
+}
+
+void CMainFrame::AddTemplate(const QString& path)
+{
+    if (m_templatesBar)
+        m_templatesBar->AddTemplate(path);
+}
+
+void CMainFrame::AddObjectToCollection(const CMemBlock& block)
+{
+    DEF_TRY
+    if (!m_collectionBar)
+        return;
+    m_collectionBar->show();
+    m_collectionBar->EnsureRead();
+    m_collectionBar->AddItem(block);
+    DEF_CATCH("CMainFrame::AddObjectToCollection")
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 #include "bars/CommandBar.h"
 #include "objects/TextStyle.h"
 #include "platform/CommandUpdate.h"
+#include "platform/MemBlock.h"
 #include "platform/Progress.h"
 #include "platform/WinTypes.h"
 
@@ -17,7 +18,9 @@
 
 #include <memory>
 
+class CAppTemplatesHost;
 class CChildFrame;
+class CCollectionBar;
 class CDatabaseBar;
 class CDocument;
 class CDocumentsBar;
@@ -114,7 +117,12 @@ public:
     CGroupBar* GroupBar() const { return m_groupBar; }
     CDatabaseBar* DatabaseBar() const { return m_databaseBar; }
     QList<QToolBar*> Bars() const;
-    QDockWidget* CollectionBar() const { return m_collectionBar; }
+    CCollectionBar* CollectionBar() const { return m_collectionBar; }
+    CTemplatesBar* TemplatesBar() const { return m_templatesBar; }
+    // A template just saved, for its tab.
+    void AddTemplate(const QString& path);
+    // The view's Add to Collection: the shelf shows (and so reads its file) and takes the block.
+    void AddObjectToCollection(const CMemBlock& block);
 
     // ---- Progress in the status bar.
     // Shows and advances the bar; true when the user pressed Esc (then the bar is hidden).
@@ -212,9 +220,10 @@ private:
     CDrawingToolsBar* m_drawingToolsBar = nullptr;
     CTextStyleBar* m_textStyleBar = nullptr;
     CGroupBar* m_groupBar = nullptr;
-    QDockWidget* m_collectionBar = nullptr;
+    CCollectionBar* m_collectionBar = nullptr;
     CDocumentsBar* m_documentsBar = nullptr;
     CTemplatesBar* m_templatesBar = nullptr;
+    std::unique_ptr<CAppTemplatesHost> m_templatesHost;
     QLabel* m_message = nullptr;
     QProgressBar* m_progress = nullptr;
     bool m_progressCancel = false;

@@ -65,6 +65,7 @@ inline constexpr char kPdfOptions2Value[] = "PDFOptions2";
 inline constexpr char kPlacementValue[] = "WINDOWPLACEMENT";
 inline constexpr char kCharStepValue[] = "CharStep";
 inline constexpr char kBarStateValue[] = "BarState";
+inline constexpr char kSmallShelfValue[] = "SmallShelf";
 inline constexpr char kInitialDirValue[] = "InitialDir";
 inline constexpr char kFirstLaunchValue[] = "FirstLaunch";
 // "Settings" value: megabytes that decoded page images may hold before the least recently

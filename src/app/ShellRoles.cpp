@@ -10,6 +10,7 @@
 #include "dialogs/MyMapi.h"
 #include "dialogs/SendFaxDialog.h"
 #include "dialogs/SendMailDialog.h"
+#include "dialogs/WhatSaveDialog.h"
 #include "document/DocFileFormat.h"
 #include "foundation/ErrorLog.h"
 #include "dialogs/PrintDialogs.h"
@@ -215,6 +216,19 @@ bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
                        dialog.fileName);
 }
 
+bool CAppDocumentShell::RunWhatSaveDialog(int& value)
+{
+    DEF_TRY
+    CWhatSaveDialog dialog(&m_frame);
+    dialog.m_nValue = value == SAVE_WITHOUT_IMAGES ? CWhatSaveDialog::WITHOUT_IMAGES : CWhatSaveDialog::WITH_IMAGES;
+    if (dialog.DoModal() != IDOK)
+        return false;
+    value = dialog.m_nValue == CWhatSaveDialog::WITHOUT_IMAGES ? SAVE_WITHOUT_IMAGES : SAVE_WITH_IMAGES;
+    return true;
+    DEF_CATCH("CAppDocumentShell::RunWhatSaveDialog")
+    return false;
+}
+
 bool CAppDocumentShell::EditDocProperties(const QString& title, DOCOPTIONS& options)
 {
     DEF_TRY
@@ -230,6 +244,7 @@ bool CAppDocumentShell::EditDocProperties(const QString& title, DOCOPTIONS& opti
 }
 
 CString CAppDocumentShell::GetTemplateDir() { return m_app.GetTemplateDir().toUtf8(); }
+void CAppDocumentShell::AddTemplate(const CString& path) { m_frame.AddTemplate(QString::fromUtf8(path)); }
 
 void CAppDocumentShell::DocumentRemoved(CDocument* doc) { m_frame.DocumentRemoved(doc); }
 
@@ -303,6 +318,8 @@ void CAppViewRelay::OnNewDocumentOpened(CDocument* doc) { m_frame.DocumentAdded(
 void CAppViewRelay::DocumentActivated(CDocument* doc) { m_frame.DocumentActivated(doc); }
 void CAppViewRelay::UpdateTools() { m_frame.UpdateTools(); }
 void CAppViewRelay::MessageBeep() { QApplication::beep(); }
+
+void CAppViewRelay::AddObjectToCollection(CMemBlock block) { m_frame.AddObjectToCollection(block); }
 
 void CAppViewRelay::OpenDroppedFiles(const QStringList& paths)
 {

@@ -21,7 +21,9 @@ public:
     void DeactivateActiveObject() override;
     bool PromptSaveImageFile(SaveImageFileDialog& dialog) override;
     bool PromptSaveTemplateFile(SaveTemplateFileDialog& dialog) override;
+    bool RunWhatSaveDialog(int& value) override;
     CString GetTemplateDir() override;
+    void AddTemplate(const CString& path) override;
     bool EditDocProperties(const QString& title, DOCOPTIONS& options) override;
     void DocumentRemoved(CDocument* doc) override;
     int AskMailFormat(bool wholeDocument, bool pageOfMultipage) override;
@@ -78,6 +80,7 @@ public:
     CAppViewRelay(CKestraneApp& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
     void MessageBeep() override;
     void OpenDroppedFiles(const QStringList& paths) override;
+    void AddObjectToCollection(CMemBlock block) override;
     QString GetGraphicInitialDir() override;
     void SetGraphicInitialDir(const QString& folder) override;
 

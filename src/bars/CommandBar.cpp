@@ -128,7 +128,3 @@ QAction* CCommandBar::ButtonAction(unsigned id) const
     return nullptr;
 }
 
-CTemplatesBar::CTemplatesBar(QWidget* parent) : QToolBar(ResString(IDS_TEMPLATES_BAR), parent)
-{
-    setObjectName(QStringLiteral("Bar252"));
-}

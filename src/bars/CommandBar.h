@@ -43,10 +43,3 @@ private:
     QList<QActionGroup*> m_choices;
     QList<QAction*> m_buttons;
 };
-
-// The list of templates; its tabs come with the templates folder's own class.
-class CTemplatesBar final : public QToolBar {
-    Q_OBJECT
-public:
-    explicit CTemplatesBar(QWidget* parent);
-};

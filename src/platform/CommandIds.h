@@ -122,4 +122,11 @@ enum : unsigned {
     // Scanning.
     ID_FILE_ACQUIRE = 32833,
     ID_FILE_SELECT_SOURCE = 32834,
+
+    // The collection shelf and the templates bar.
+    ID_COLLECTIONBAR_DELETE = 1095,
+    ID_COLLECTIONBAR_SMALL = 1137,
+    ID_COLLECTIONBAR_RENAME = 32920,
+    ID_TEMPLATEMENU_OPEN = 32945,
+    ID_TEMPLATEBAR_DELETE = 32946,
 };

@@ -5,12 +5,15 @@
 
 #include <QCursor>
 #include <QDrag>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QStringList>
 #include <QTimer>
+#include <QUrl>
 
 #include <utility>
 
@@ -73,6 +76,45 @@ private:
 } // namespace
 
 DragSource::~DragSource() = default;
+
+QStringList DroppedLocalFiles(const QMimeData* data)
+{
+    QStringList paths;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+    return paths;
+}
+
+void AnswerDropEvent(QDropEvent* event, const std::function<DROPEFFECT()>& chooseEffect)
+{
+    if (!DroppedLocalFiles(event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    const Qt::DropAction action = AllowedDropAction(chooseEffect(), event->possibleActions());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+Qt::DropAction AllowedDropAction(DROPEFFECT effect, Qt::DropActions possible)
+{
+    const Qt::DropAction chosen = effect == DROPEFFECT_COPY ? Qt::CopyAction
+                                  : effect == DROPEFFECT_MOVE ? Qt::MoveAction
+                                                              : Qt::IgnoreAction;
+    if (chosen == Qt::IgnoreAction)
+        return chosen;
+    if (possible & chosen)
+        return chosen;
+    const Qt::DropAction other = chosen == Qt::CopyAction ? Qt::MoveAction : Qt::CopyAction;
+    return (possible & other) ? other : Qt::IgnoreAction;
+}
 
 void SetDragSource(DragSource* source)
 {

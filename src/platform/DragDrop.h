@@ -6,18 +6,36 @@
 #include "platform/WinTypes.h"
 
 #include <QPoint>
+#include <QStringList>
+#include <Qt>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+class QDropEvent;
 class QMimeData;
 class QObject;
+
 
 inline constexpr DROPEFFECT DROPEFFECT_NONE = 0;
 inline constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 inline constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
+
+// The action a drop takes for the effect its target chose, given the actions the source
+// allows: the chosen one when allowed, else the other of copy and move (a copy-only source
+// dropped without Ctrl still copies), else none.
+Qt::DropAction AllowedDropAction(DROPEFFECT effect, Qt::DropActions possible);
+
+// The local files a drop carries (none for other data).
+QStringList DroppedLocalFiles(const QMimeData* data);
+
+// Answers a drag entering, moving or dropping on a target: files are taken as copies;
+// other data with the effect the target chooses for the event (asked only then), filtered
+// by AllowedDropAction. The event ends accepted with its action, or ignored.
+void AnswerDropEvent(QDropEvent* event, const std::function<DROPEFFECT()>& chooseEffect);
 
 class DragSource {
 public:

@@ -57,6 +57,11 @@ enum : unsigned {
     IDS_NEW_MULTIPAGE_CAPTION = 61559,
     IDS_COLLECTION_BAR = 61565,
 
+    // The collection shelf and the templates bar.
+    IDS_SHELF_READ_FAILED = 61453,
+    IDS_SHELF_WRITE_FAILED = 61459,
+    IDS_TEMPLATE_DELETE_FAILED = 61741,
+
     // The bars' titles.
     IDS_MAIN_BAR = 61561,
     IDS_TEXT_STYLE_BAR = 61562,

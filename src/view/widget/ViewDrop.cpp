@@ -180,24 +180,9 @@ unsigned DragKeyState(Qt::KeyboardModifiers modifiers)
     return (modifiers & Qt::ControlModifier ? MK_CONTROL : 0u) | (modifiers & Qt::ShiftModifier ? MK_SHIFT : 0u);
 }
 
-Qt::DropAction ToDropAction(DROPEFFECT effect)
-{
-    return effect == DROPEFFECT_COPY ? Qt::CopyAction : effect == DROPEFFECT_MOVE ? Qt::MoveAction : Qt::IgnoreAction;
-}
-
 DROPEFFECT FromDropAction(Qt::DropAction action)
 {
     return action == Qt::CopyAction ? DROPEFFECT_COPY : action == Qt::MoveAction ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
-}
-
-QStringList LocalFiles(const QMimeData* data)
-{
-    QStringList paths;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
-    return paths;
 }
 
 } // namespace
@@ -205,20 +190,8 @@ QStringList LocalFiles(const QMimeData* data)
 void CKestraneView::AnswerDrag(QDropEvent* event)
 {
     const CPoint point(event->position().toPoint().x(), event->position().toPoint().y());
-    const QMimeData* data = event->mimeData();
-    if (!LocalFiles(data).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    const DROPEFFECT effect = OnDragOver(data, DragKeyState(event->modifiers()), point);
-    const Qt::DropAction action = ToDropAction(effect);
-    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    // The shelf and the view itself offer copies only; a plain drag from them still copies.
+    AnswerDropEvent(event, [&] { return OnDragOver(event->mimeData(), DragKeyState(event->modifiers()), point); });
 }
 
 void CKestraneView::dragEnterEvent(QDragEnterEvent* event)
@@ -239,7 +212,7 @@ void CKestraneView::dragLeaveEvent(QDragLeaveEvent* event)
 void CKestraneView::dropEvent(QDropEvent* event)
 {
     const CPoint point(event->position().toPoint().x(), event->position().toPoint().y());
-    const QStringList files = LocalFiles(event->mimeData());
+    const QStringList files = DroppedLocalFiles(event->mimeData());
     if (!files.isEmpty()) {
         event->acceptProposedAction();
         OnDropFiles(files, point);
