@@ -3,6 +3,7 @@
 #include "app/AppFixture.h"
 #include "app/ChildFrame.h"
 #include "app/CommandIds.h"
+#include "bars/CollectionBar.h"
 #include "bars/DrawingToolsBar.h"
 #include "bars/MainBars.h"
 #include "document/KestraneDoc.h"
