@@ -1,5 +1,7 @@
 #include "bars/CollectionBar.h"
 
+#include "bars/FlatButton.h"
+
 #include "document/KestraneDoc.h"
 #include "foundation/ErrorLog.h"
 #include "imaging/LMyBitmap.h"
@@ -25,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -144,11 +145,11 @@ CCollectionBar::CCollectionBar(const QString& title, bool small, QWidget* parent
     auto* top = new QHBoxLayout(header);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    m_toggle = new QToolButton(header);
+    m_toggle = new CMyFlatButton(header);
     m_toggle->setObjectName(QString::number(IDC_TOGGLE));
-    m_toggle->setAutoRaise(true);
+    m_toggle->SetIDBitmap(kOpenBitmap, false);
     m_toggle->setFixedWidth(m_collapsedWidth);
-    connect(m_toggle, &QToolButton::clicked, this, [this] { SetSmall(!GetSmall()); });
+    connect(m_toggle, &QAbstractButton::clicked, this, [this] { SetSmall(!GetSmall()); });
     m_caption = new QLabel(title, header);
     m_caption->setObjectName(QString::number(IDC_CAPTION));
     m_caption->setIndent(4);
@@ -363,7 +364,7 @@ void CCollectionBar::SetSmall(bool small)
     m_small = small;
     m_caption->setVisible(!small);
     m_list->setVisible(!small);
-    m_toggle->setArrowType(small ? Qt::LeftArrow : Qt::RightArrow);
+    m_toggle->SetIDBitmap(small ? kSmallBitmap : kOpenBitmap);
     if (small) {
         if (m_content->width() > m_collapsedWidth)
             m_expandedWidth = m_content->width();

@@ -16,7 +16,7 @@
 
 class QLabel;
 class QMenu;
-class QToolButton;
+class CMyFlatButton;
 
 class CCollectionBar;
 
@@ -42,6 +42,8 @@ public:
         IDC_CAPTION = 1097,
         IDC_LIST = 115,
         IDC_TOGGLE = 1137,
+        // The toggle's pictures: fold the open shelf, open the folded one.
+        kOpenBitmap = 283, kSmallBitmap = 284,
         IDR_MENU = 240,
     };
     // Item data roles: the object block's bytes, and the label's bytes as stored.
@@ -101,7 +103,7 @@ public:
     void OnCollectionbarRename();
 
     QListWidget* List() const { return m_list; }
-    QToolButton* ToggleButton() const { return m_toggle; }
+    CMyFlatButton* ToggleButton() const { return m_toggle; }
 
 signals:
     // Files dropped on the bar, for the main window to open.
@@ -129,7 +131,7 @@ private:
     int m_expandedWidth = 160;
     QWidget* m_content = nullptr;
     QLabel* m_caption = nullptr;
-    QToolButton* m_toggle = nullptr;
+    CMyFlatButton* m_toggle = nullptr;
     CCollectionList* m_list = nullptr;
     DragSource* m_testDragSource = nullptr;
     std::unique_ptr<QtDragSource> m_dragSource;

@@ -4,6 +4,7 @@
 #include "app/ChildFrame.h"
 #include "app/Profile.h"
 #include "bars/CollectionBar.h"
+#include "bars/FlatButton.h"
 #include "bars/CollectionFile.h"
 #include "bars/TemplatesBar.h"
 #include "document/KestraneDoc.h"
@@ -419,13 +420,24 @@ TEST_F(ShelfBar, TheToggleCollapsesTheBar)
     EXPECT_TRUE(bar->GetSmall());
     EXPECT_FALSE(bar->List()->isVisible());
     EXPECT_LE(bar->widget()->width(), 12);
+    // The flat toggle shows the picture that opens the folded shelf, and the other one after.
+    ASSERT_TRUE(bar->ToggleButton()->HasBitmap());
+    EXPECT_EQ(bar->ToggleButton()->BitmapId(), 284u);
+    const QImage shown = bar->ToggleButton()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 64;
+    EXPECT_GE(dark, 10) << "the arrow of the resource file's picture is drawn";
     QTest::mouseClick(bar->ToggleButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(bar->GetSmall());
     EXPECT_TRUE(bar->List()->isVisible());
     EXPECT_GT(bar->widget()->width(), 12);
+    EXPECT_EQ(bar->ToggleButton()->BitmapId(), 283u);
     QTest::mouseClick(bar->ToggleButton(), Qt::LeftButton);
     EXPECT_TRUE(bar->GetSmall());
+    EXPECT_EQ(bar->ToggleButton()->BitmapId(), 284u);
 }
 
 // ---------------------------------------------------------------------------------------
