@@ -180,7 +180,7 @@ bool CKestraneApp::InitInstance(const QStringList& arguments)
     m_mainFrame = std::make_unique<CMainFrame>(*this);
     m_documentShell = std::make_unique<CAppDocumentShell>(*this, *m_mainFrame);
     m_viewRelay = std::make_unique<CAppViewRelay>(*this, *m_mainFrame);
-    m_docMail = std::make_unique<CAppDocMail>(*this, *m_documentShell);
+    m_docMail = std::make_unique<CAppDocMail>(*this, *m_mainFrame, *m_documentShell);
     InstallShellRoles(*m_documentShell, *m_viewRelay, *m_docMail, *m_mainFrame);
     m_mainFrame->Router().SetChain([this] {
         QList<CCmdTarget*> chain;

@@ -187,29 +187,6 @@ bool CAppDocumentShell::PromptSaveImageFile(SaveImageFileDialog& dialog)
     return true;
 }
 
-int CAppDocumentShell::AskMailFormat(bool wholeDocument, bool pageOfMultipage)
-{
-    CSendMailDialog dialog(&m_frame);
-    dialog.SetWholeDocument(wholeDocument);
-    dialog.SetPageOfMultipage(!wholeDocument && pageOfMultipage);
-    return dialog.DoModal() == IDOK ? dialog.GetFormat() : -1;
-}
-
-bool CAppDocumentShell::AskFaxPrinter(QString& queue)
-{
-    const QString settings = QString::fromLatin1(Profile::kSettingsSection);
-    const QString value = QStringLiteral("FaxDriverName");
-    CSendFaxDialog dialog(m_app.Printers().Queues(), Profile::GetString(settings, value), &m_frame);
-    QString port;
-    if (dialog.DoModal() != IDOK || !dialog.GetSelectedPrinter(queue, port))
-        return false;
-    // So that the next fax offers it first.
-    Profile::WriteString(settings, value, queue);
-    return true;
-}
-
-void CAppDocumentShell::SendFilesByMail(const QStringList& paths) { ::SendFilesByMail(paths); }
-
 bool CAppDocumentShell::PromptSaveTemplateFile(SaveTemplateFileDialog& dialog)
 {
     return AskSaveFile(CString(), dialog.filter, dialog.defaultExt, QString::fromUtf8(dialog.initialDir),
@@ -253,16 +230,30 @@ void CAppDocumentShell::DocumentRemoved(CDocument* doc) { m_frame.DocumentRemove
 
 int CAppDocMail::RunSendMailDialog(bool wholeDocument, bool pageOfMultipage)
 {
-    return m_shell.AskMailFormat(wholeDocument, pageOfMultipage);
+    CSendMailDialog dialog(&m_frame);
+    dialog.SetWholeDocument(wholeDocument);
+    dialog.SetPageOfMultipage(!wholeDocument && pageOfMultipage);
+    return dialog.DoModal() == IDOK ? dialog.GetFormat() : -1;
+}
+
+bool CAppDocMail::RunSendFaxDialog(QString& queue)
+{
+    const QString settings = QString::fromLatin1(Profile::kSettingsSection);
+    const QString value = QStringLiteral("FaxDriverName");
+    CSendFaxDialog dialog(m_app.Printers().Queues(), Profile::GetString(settings, value), &m_frame);
+    QString port;
+    if (dialog.DoModal() != IDOK || !dialog.GetSelectedPrinter(queue, port))
+        return false;
+    // So that the next fax offers it first.
+    Profile::WriteString(settings, value, queue);
+    return true;
 }
 
 bool CAppDocMail::SendFilesByMail(const QStringList& paths)
 {
-    m_shell.SendFilesByMail(paths);
+    ::SendFilesByMail(paths);
     return true;
 }
-
-bool CAppDocMail::RunSendFaxDialog(QString& printer) { return m_shell.AskFaxPrinter(printer); }
 
 void CAppDocMail::PrintDirect(CKestraneDoc* doc, const QString& printer)
 {

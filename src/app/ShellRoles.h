@@ -26,9 +26,6 @@ public:
     void AddTemplate(const CString& path) override;
     bool EditDocProperties(const QString& title, DOCOPTIONS& options) override;
     void DocumentRemoved(CDocument* doc) override;
-    int AskMailFormat(bool wholeDocument, bool pageOfMultipage) override;
-    bool AskFaxPrinter(QString& queue) override;
-    void SendFilesByMail(const QStringList& paths) override;
 
     // Export and Save as PDF.
     bool HasView(CKestraneDoc* doc) override { return ViewOf(doc) != nullptr; }
@@ -64,7 +61,10 @@ private:
 // direct print of the document's view on the chosen queue.
 class CAppDocMail final : public CDocMail {
 public:
-    CAppDocMail(CKestraneApp& app, CAppDocumentShell& shell) : m_app(app), m_shell(shell) {}
+    CAppDocMail(CKestraneApp& app, CMainFrame& frame, CAppDocumentShell& shell)
+        : m_app(app), m_frame(frame), m_shell(shell)
+    {
+    }
     int RunSendMailDialog(bool wholeDocument, bool pageOfMultipage) override;
     bool SendFilesByMail(const QStringList& paths) override;
     bool RunSendFaxDialog(QString& printer) override;
@@ -72,6 +72,7 @@ public:
 
 private:
     CKestraneApp& m_app;
+    CMainFrame& m_frame;
     CAppDocumentShell& m_shell;
 };
 

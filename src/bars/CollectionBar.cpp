@@ -471,9 +471,7 @@ DROPEFFECT CCollectionBar::OnDragOver(const QMimeData* data, unsigned keyState, 
     const QRect listRect(m_list->mapTo(this, QPoint(0, 0)), m_list->size());
     if (!listRect.contains(barPoint))
         return DROPEFFECT_NONE;
-    const bool ctrl = (keyState & MK_CONTROL) != 0;
-    const bool shift = (keyState & MK_SHIFT) != 0;
-    const DROPEFFECT effect = ctrl && shift ? DROPEFFECT_NONE : ctrl ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    const DROPEFFECT effect = DropEffectForKeys((keyState & MK_CONTROL) != 0, (keyState & MK_SHIFT) != 0);
     if (HasMimeFormat(*data, CTranspBaseClass::GetClipboardFormat()) || HasMimeFormat(*data, CF_DIB))
         return effect;
     return DROPEFFECT_NONE;

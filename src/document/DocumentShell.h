@@ -122,14 +122,6 @@ public:
     virtual void RememberExportFolder(const CString& /*path*/) {}
     // The save dialog of Save as PDF; false for Cancel.
     virtual bool PromptSavePdfFile(SaveImageFileDialog& /*dialog*/) { return false; }
-
-    // Mail and fax. The attachment format (0 PDF to 7 metafile) chosen for the whole
-    // document, one page of several, or a one-page document; -1 cancelled.
-    virtual int AskMailFormat(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
-    // The fax queue chosen (kept for the next fax); false when cancelled or there is none.
-    virtual bool AskFaxPrinter(QString& /*queue*/) { return false; }
-    // Hands the files to the mail program; they must stay in place until the program exits.
-    virtual void SendFilesByMail(const QStringList& /*paths*/) {}
 };
 
 class CColorCorrection {
@@ -151,11 +143,14 @@ public:
     // The attachment formats of the mail dialog.
     enum MailFormat : int { PDF = 0, DOCUMENT = 1, TIFF = 2, BITMAP = 3, PCX = 4, JPEG = 5, PNG = 6, EMF = 7 };
     virtual ~CDocMail() = default;
-    // The mail dialog told what is sent; the chosen format, or -1 for Cancel.
+    // The mail dialog told what is sent (the whole document, one page of several, or a
+    // one-page document); the chosen format, or -1 for Cancel.
     virtual int RunSendMailDialog(bool /*wholeDocument*/, bool /*pageOfMultipage*/) { return -1; }
-    // Hands the files to the mail program, which may read them after this returns.
+    // Hands the files to the mail program, which may read them after this returns: they must
+    // stay in place until the program exits.
     virtual bool SendFilesByMail(const QStringList& /*paths*/) { return false; }
-    // The fax dialog; false for Cancel, else the printer chosen.
+    // The fax dialog; false for Cancel or when there is no printer, else the queue chosen
+    // (kept for the next fax).
     virtual bool RunSendFaxDialog(QString& /*printer*/) { return false; }
     // Prints the document on that printer without the print dialog.
     virtual void PrintDirect(CKestraneDoc* /*doc*/, const QString& /*printer*/) {}

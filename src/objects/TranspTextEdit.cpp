@@ -419,13 +419,7 @@ DROPEFFECT CTranspText::OnDragOver(const QMimeData* data, unsigned keyState, CPo
     DEF_TRY
     if (!data || !PtInBox(&point) || !HasMimeFormat(*data, CF_TEXT))
         return DROPEFFECT_NONE;
-    DROPEFFECT effect = DROPEFFECT_MOVE;
-    const bool ctrl = (keyState & MK_CONTROL) != 0;
-    const bool shift = (keyState & MK_SHIFT) != 0;
-    if (ctrl && shift)
-        effect = DROPEFFECT_NONE;
-    else if (ctrl)
-        effect = DROPEFFECT_COPY;
+    const DROPEFFECT effect = DropEffectForKeys((keyState & MK_CONTROL) != 0, (keyState & MK_SHIFT) != 0);
     if (effect != DROPEFFECT_NONE) {
         // The caret shows where the text would land.
         m_edit.SetCaretPos(GetCaretPosFromPoint(point));

@@ -165,6 +165,18 @@ QByteArray PackedDibOfImage(const QImage& image)
 
 } // namespace
 
+// Whether data offering these formats (`hasMime` per MIME type), text or an image holds the
+// clipboard format: a bitmap also comes in as the image another program offers.
+template <typename HasMime> static bool Offers(unsigned format, const HasMime& hasMime, bool text, bool image)
+{
+    const QString mime = ClipboardFormatMimeType(format);
+    if (mime.isEmpty())
+        return false;
+    if (IsText(format))
+        return text;
+    return hasMime(mime) || (format == CF_DIB && image);
+}
+
 unsigned RegisterClipboardFormat(const QByteArray& name)
 {
     if (name.isEmpty())
@@ -231,13 +243,8 @@ bool SetMimeFormat(QMimeData& data, unsigned format, const CMemBlock& block)
 
 bool HasMimeFormat(const QMimeData& data, unsigned format)
 {
-    const QString mime = ClipboardFormatMimeType(format);
-    if (mime.isEmpty())
-        return false;
-    if (IsText(format))
-        return data.hasText();
-    // A bitmap also comes in as the image another program offers.
-    return data.hasFormat(mime) || (format == CF_DIB && data.hasImage());
+    return Offers(format, [&data](const QString& mime) { return data.hasFormat(mime); }, data.hasText(),
+                  data.hasImage());
 }
 
 CMemBlock GetMimeFormat(const QMimeData& data, unsigned format)
@@ -317,13 +324,9 @@ bool CloseClipboard()
 
 bool IsClipboardFormatAvailable(unsigned format)
 {
-    const QString mime = ClipboardFormatMimeType(format);
-    if (mime.isEmpty())
-        return false;
     const Offer& offer = CurrentOffer();
-    if (IsText(format))
-        return offer.text;
-    return offer.formats.contains(mime) || (format == CF_DIB && offer.image);
+    return Offers(format, [&offer](const QString& mime) { return offer.formats.contains(mime); }, offer.text,
+                  offer.image);
 }
 
 CMemBlock GetClipboardData(unsigned format)

@@ -24,6 +24,13 @@ inline constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 inline constexpr DROPEFFECT DROPEFFECT_LINK = 4;
 inline constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
 
+// The effect the keys held ask of a drop: Ctrl copies, nothing or Shift moves, Ctrl and Shift
+// together drop nothing.
+inline DROPEFFECT DropEffectForKeys(bool ctrl, bool shift)
+{
+    return ctrl && shift ? DROPEFFECT_NONE : ctrl ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+}
+
 // The action a drop takes for the effect its target chose, given the actions the source
 // allows: the chosen one when allowed, else the other of copy and move (a copy-only source
 // dropped without Ctrl still copies), else none.

@@ -101,7 +101,7 @@ TEST_F(SendingTest, FaxPreselectsTheLastQueueIgnoringCaseAndKeepsTheChoice)
         QStringList listed;
         AnswerFax(true, &preselected, &listed);
         QString queue;
-        EXPECT_TRUE(DocDialogs().AskFaxPrinter(queue));
+        EXPECT_TRUE(DocMail().RunSendFaxDialog(queue));
         EXPECT_EQ(listed, printers.listed);
         EXPECT_EQ(preselected, c.preselected);
         EXPECT_EQ(queue, c.preselected);
@@ -111,7 +111,7 @@ TEST_F(SendingTest, FaxPreselectsTheLastQueueIgnoringCaseAndKeepsTheChoice)
     StoreFax(QStringLiteral("Laser"));
     AnswerFax(false);
     QString queue;
-    EXPECT_FALSE(DocDialogs().AskFaxPrinter(queue));
+    EXPECT_FALSE(DocMail().RunSendFaxDialog(queue));
     EXPECT_EQ(StoredFax(), QStringLiteral("Laser"));
 }
 
@@ -120,7 +120,7 @@ TEST_F(SendingTest, FaxWithoutPrintersRefusesOk)
     Start();
     AnswerFax(true);
     QString queue;
-    EXPECT_FALSE(DocDialogs().AskFaxPrinter(queue));
+    EXPECT_FALSE(DocMail().RunSendFaxDialog(queue));
     EXPECT_TRUE(queue.isEmpty());
     ASSERT_EQ(testenv::Ui().Boxes().size(), 1);
     EXPECT_EQ(testenv::Ui().Boxes().front().helpId, IDS_SEND_FAX_NO_PRINTER);
@@ -153,7 +153,7 @@ TEST_F(SendingTest, AttachmentsStayUntilTheProgramExits)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("%PDF-1.4\n");
     file.close();
-    DocDialogs().SendFilesByMail({attachment});
+    DocMail().SendFilesByMail({attachment});
     EXPECT_EQ(testenv::ReadFile(record), QByteArray("--attach\0", 9) + attachment.toUtf8() + QByteArray(1, '\0'));
     EXPECT_TRUE(testenv::Ui().Boxes().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(attachment));

@@ -31,9 +31,7 @@ DROPEFFECT CKestraneView::OnDragOver(const QMimeData* data, unsigned keyState, C
     DEF_TRY
     if (!data || !OnSheet(point))
         return DROPEFFECT_NONE;
-    const bool ctrl = (keyState & MK_CONTROL) != 0;
-    const bool shift = (keyState & MK_SHIFT) != 0;
-    const DROPEFFECT effect = ctrl && shift ? DROPEFFECT_NONE : ctrl ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    const DROPEFFECT effect = DropEffectForKeys((keyState & MK_CONTROL) != 0, (keyState & MK_SHIFT) != 0);
     if (HasMimeFormat(*data, CTranspBaseClass::GetClipboardFormat()) || HasMimeFormat(*data, CF_DIB))
         return effect;
     if (effect == DROPEFFECT_NONE)
