@@ -217,14 +217,25 @@ bool LimitReopen(const std::vector<QByteArray>& pngs)
     return ok;
 }
 
+// What `cp` does on this system (coreutils 9 copies inside the kernel with copy_file_range
+// where it can, by read and write where it cannot), then a sync of the copy. Like every save,
+// each copy is a new file: a file that exists already would be truncated and its inode
+// reused, which costs the disk less than making one, and only the runs after the first would
+// measure that.
 bool CopyAndSync(const QString& from, const QString& to)
 {
+    QFile::remove(to);
     const int in = ::open(from.toLocal8Bit().constData(), O_RDONLY);
-    const int out = ::open(to.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(to.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     bool ok = in >= 0 && out >= 0;
-    std::vector<char> buffer(size_t(1) << 20);
-    for (ssize_t got; ok && (got = ::read(in, buffer.data(), buffer.size())) > 0;)
-        ok = ::write(out, buffer.data(), size_t(got)) == got;
+    ssize_t copied = ok ? ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 62, 0) : -1;
+    while (copied > 0)
+        copied = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 62, 0);
+    if (ok && copied < 0) {
+        std::vector<char> buffer(size_t(1) << 17);
+        for (ssize_t got; ok && (got = ::read(in, buffer.data(), buffer.size())) > 0;)
+            ok = ::write(out, buffer.data(), size_t(got)) == got;
+    }
     ok = ok && ::fsync(out) == 0;
     if (in >= 0)
         ::close(in);

@@ -9,6 +9,7 @@
 #include "imaging/PagePool.h"
 #include "platform/Archive.h"
 #include "platform/ProcessState.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -151,16 +152,7 @@ bool CPageBytesFile::Holds(qint64 offset, qint64 count) const
 
 bool CPageBytesFile::ReadInto(qint64 offset, qint64 count, char* out) const
 {
-    qint64 done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(m_fd, out + done, size_t(count - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += got;
-    }
-    return true;
+    return platform::ReadFileBytes(m_fd, offset, count, out);
 }
 
 QByteArray CPageBytesFile::Read(qint64 offset, qint64 count) const
@@ -292,31 +284,54 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
     // Copied in pieces, so that saving holds no page's PNG whole. What the cache must be is
     // checked before anything is written; a file that then fails half-way fails the save.
     constexpr qint64 kPiece = qint64(1) << 20;
+    // Large images go from file to file inside the system; below this the calls that do it
+    // cost more than gathering the bytes with the rest of the file.
+    constexpr qint64 kInKernelCopy = qint64(4) << 20;
     const qint64 n = qint64(m_nCacheSize) - kCountSize;
     if (n <= 0)
         return false;
-    QFile file;
+    // A cache file of our own is read by its descriptor alone: a save of many small pages
+    // spends more on opening and asking about files than on their bytes.
+    int from = m_CacheFile ? m_CacheFile->Handle() : -1;
+    qint64 offset = m_CacheFile ? m_nCacheOffset : kCountSize;
+    const auto closeCache = qScopeGuard([&] {
+        if (!m_CacheFile && from >= 0)
+            ::close(from);
+    });
     if (m_CacheFile) {
         if (!m_CacheFile->Holds(m_nCacheOffset, n) || !PngAt(*m_CacheFile, m_nCacheOffset))
             return false;
     } else {
-        file.setFileName(m_strCacheName);
+        struct stat info{};
         std::int32_t count = 0;
-        if (m_strCacheName.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != m_nCacheSize ||
-            file.read(reinterpret_cast<char*>(&count), sizeof count) != sizeof count || count != n)
+        if (m_strCacheName.isEmpty() ||
+            (from = ::open(QFile::encodeName(m_strCacheName).constData(), O_RDONLY | O_CLOEXEC)) < 0 ||
+            ::fstat(from, &info) != 0 || info.st_size != m_nCacheSize ||
+            ::pread(from, &count, sizeof count, 0) != sizeof count || count != n)
             return false;
     }
+    auto* target = qobject_cast<QFileDevice*>(ar.GetFile());
+    const qint64 before = target ? target->pos() : 0;
     ar << static_cast<std::int32_t>(n);
-    QByteArray piece(qsizetype(std::min(kPiece, n)), Qt::Uninitialized);
-    for (qint64 done = 0; done < n;) {
-        const qint64 length = std::min(kPiece, n - done);
-        const bool read = m_CacheFile ? m_CacheFile->ReadInto(m_nCacheOffset + done, length, piece.data())
-                                      : file.read(piece.data(), length) == length;
-        if (!read)
-            throw CArchiveException(CArchiveException::genericException);
-        ar.Write(piece.constData(), length);
-        done += length;
+    platform::FileCopy copy = platform::FileCopy::Unsupported;
+    if (target && n >= kInKernelCopy) {
+        ar.Flush();
+        copy = platform::CopyFileBytes(from, offset, n, *target);
     }
+    if (copy == platform::FileCopy::Failed)
+        throw CArchiveException(CArchiveException::genericException);
+    if (copy == platform::FileCopy::Unsupported) {
+        QByteArray piece(qsizetype(std::min(kPiece, n)), Qt::Uninitialized);
+        for (qint64 done = 0; done < n;) {
+            const qint64 length = std::min(kPiece, n - done);
+            if (!platform::ReadFileBytes(from, offset + done, length, piece.data()))
+                throw CArchiveException(CArchiveException::genericException);
+            ar.Write(piece.constData(), length);
+            done += length;
+        }
+    }
+    if (target)
+        platform::StartWritingOut(*target, before, target->pos());
     return true;
 }
 

@@ -35,6 +35,7 @@ public:
     CPageBytesFile(const CPageBytesFile&) = delete;
     CPageBytesFile& operator=(const CPageBytesFile&) = delete;
     bool IsValid() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
     // Whether the file still reaches that far.
     bool Holds(qint64 offset, qint64 count) const;
     // Exactly count bytes at offset into out; false when the file ends before.

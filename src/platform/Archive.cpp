@@ -1,5 +1,8 @@
 #include "platform/Archive.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -16,7 +19,12 @@ const char* CArchiveException::what() const noexcept
     }
 }
 
-CArchive::CArchive(QIODevice* device, Mode mode) : m_device(device), m_mode(mode) {}
+CArchive::CArchive(QIODevice* device, Mode mode, qint64 bufferBytes)
+    : m_device(device), m_mode(mode), m_capacity(mode == store ? std::max<qint64>(0, bufferBytes) : 0)
+{
+    if (m_capacity > 0)
+        m_buffer.reserve(qsizetype(m_capacity));
+}
 
 qint64 CArchive::BytesRemaining() const
 {
@@ -57,7 +65,31 @@ void CArchive::Write(const void* buffer, qint64 count)
         throw CArchiveException(CArchiveException::readOnly);
     if (count <= 0)
         return;
-    if (!m_device || m_device->write(static_cast<const char*>(buffer), count) != count)
+    const auto* bytes = static_cast<const char*>(buffer);
+    if (m_capacity > 0) {
+        if (m_buffer.size() + count > m_capacity)
+            Flush();
+        if (count < m_capacity) {
+            m_buffer.append(bytes, qsizetype(count));
+            return;
+        }
+    }
+    WriteThrough(bytes, count);
+}
+
+void CArchive::Flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    // Emptied whatever the write does, so that a failed write is not handed on again; the
+    // buffer keeps its room for what comes next.
+    const auto empty = qScopeGuard([this] { m_buffer.resize(0); });
+    WriteThrough(m_buffer.constData(), m_buffer.size());
+}
+
+void CArchive::WriteThrough(const char* bytes, qint64 count)
+{
+    if (!m_device || m_device->write(bytes, count) != count)
         throw CArchiveException(CArchiveException::genericException);
 }
 

@@ -22,7 +22,11 @@ private:
 class CArchive {
 public:
     enum Mode { load, store };
-    CArchive(QIODevice* device, Mode mode);
+    // With bufferBytes > 0 a storing archive gathers what is written and hands it to the device
+    // in large pieces, when the buffer fills or on Flush(): a file made of many small writes
+    // takes the disk longer to sync. Whoever gives a size must Flush() before using the device
+    // directly and at the end; bytes still gathered are dropped with the archive.
+    CArchive(QIODevice* device, Mode mode, qint64 bufferBytes = 0);
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
@@ -39,6 +43,8 @@ public:
     // Writes all bytes or throws genericException.
     void Write(const void* buffer, qint64 count);
     void Write(const QByteArray& bytes) { Write(bytes.constData(), bytes.size()); }
+    // Hands the gathered bytes to the device; throws genericException when it takes fewer.
+    void Flush();
     // Reads exactly `count` bytes, checked against what remains first.
     QByteArray ReadBytes(qint64 count);
 
@@ -67,6 +73,10 @@ private:
     template <typename T> void writeLE(T v);
     template <typename T> T readLE();
 
+    void WriteThrough(const char* bytes, qint64 count);
+
     QIODevice* m_device;
     Mode m_mode;
+    qint64 m_capacity = 0;
+    QByteArray m_buffer;
 };

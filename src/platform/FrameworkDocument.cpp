@@ -17,6 +17,9 @@
 #include <array>
 
 namespace {
+
+// What a save gathers before writing: a document is then written in a few large pieces.
+constexpr qint64 kSaveBufferBytes = qint64(1) << 20;
 ProcessGlobal<SaveFileNamePrompt> savePrompt{SaveFileNamePrompt{}};
 
 QString LocalPath(const CString& path) { return QString::fromUtf8(path); }
@@ -140,8 +143,9 @@ bool CDocument::OnSaveDocument(const CString& path)
         return false;
     }
     try {
-        CArchive archive(&file, CArchive::store);
+        CArchive archive(&file, CArchive::store, kSaveBufferBytes);
         Serialize(archive);
+        archive.Flush();
     } catch (...) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
         file.cancelWriting();

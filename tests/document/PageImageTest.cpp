@@ -306,6 +306,75 @@ TEST(PageCache, WrittenOnceAndCopiedOnEverySave)
     EXPECT_FALSE(QFileInfo::exists(name));
 }
 
+TEST(PageCache, SavingCopiesLargeAndSmallImagesFromTheirCachesInOrder)
+{
+    // Noise does not compress: its PNG is larger than what is copied file to file inside the
+    // system, between two small pages that are gathered with the rest of the file.
+    QImage noise(1400, 1100, QImage::Format_RGB888);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y) {
+        uchar* line = noise.scanLine(y);
+        for (int x = 0; x < noise.width() * 3; ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = uchar(state >> 24);
+        }
+    }
+    LMyBitmap large;
+    ASSERT_EQ(large.SetImage(noise, 200, 200), IMG_SUCCESS);
+    LMyBitmapList list;
+    ASSERT_EQ(list.InsertItem(PatternBitmap(120, 90, 150, 1)), IMG_SUCCESS);
+    ASSERT_EQ(list.InsertItem(large), IMG_SUCCESS);
+    ASSERT_EQ(list.InsertItem(PatternBitmap(80, 60, 150, 2)), IMG_SUCCESS);
+    CKestraneDoc doc;
+    ASSERT_TRUE(doc.CreateFromBitmapList(&list));
+    ASSERT_EQ(doc.GetPageCount(), 3);
+    ASSERT_GT(CacheContent(doc.GetPageInfo(1)).size(), 4 << 20);
+
+    // Each page's cache where it belongs in the file, after the one before.
+    const auto inOrder = [](const QByteArray& file, const std::vector<QByteArray>& caches) {
+        qsizetype at = 0;
+        for (const QByteArray& cache : caches) {
+            const qsizetype found = file.indexOf(cache, at);
+            if (found < at)
+                return false;
+            at = found + cache.size();
+        }
+        return true;
+    };
+    std::vector<QByteArray> caches;
+    for (int i = 0; i < 3; ++i)
+        caches.push_back(CacheContent(doc.GetPageInfo(i)));
+    const QString first = testenv::Root() + "/copied.fdc";
+    ASSERT_TRUE(doc.OnSaveDocument(first.toUtf8()));
+    const QByteArray saved = testenv::ReadFile(first);
+    EXPECT_TRUE(inOrder(saved, caches));
+
+    // Opened again, the images stay in that file; saving elsewhere copies them from it and
+    // writes the same file again, whose pages read back as they were.
+    {
+        CKestraneDoc reopened;
+        ASSERT_TRUE(reopened.OnOpenDocument(first.toUtf8()));
+        const QString second = testenv::Root() + "/copied-again.fdc";
+        ASSERT_TRUE(reopened.OnSaveDocument(second.toUtf8()));
+        EXPECT_TRUE(testenv::ReadFile(second) == saved);
+        ASSERT_TRUE(reopened.GetCurrentBitmap(1));
+        EXPECT_TRUE(SameBitmap(*reopened.GetCurrentBitmap(1), large));
+    }
+
+    // A mark in each cached PNG (same length) comes out in the file: the bytes are the
+    // caches', not encoded again.
+    for (int i = 0; i < 3; ++i) {
+        QByteArray& marked = caches[size_t(i)];
+        marked[marked.size() - 20] = char(marked[marked.size() - 20] ^ 0x55);
+        QFile file(doc.GetPageInfo(i)->m_strCacheName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(marked), marked.size());
+    }
+    const QString third = testenv::Root() + "/marked.fdc";
+    ASSERT_TRUE(doc.OnSaveDocument(third.toUtf8()));
+    EXPECT_TRUE(inOrder(testenv::ReadFile(third), caches));
+}
+
 TEST(PageCache, LoadingTakesPngBytesAsTheCache)
 {
     ImageDoc d;

@@ -104,3 +104,53 @@ TEST(ArchiveTest, FrameworkStringWithDamagedLengthIsRefused)
         EXPECT_THROW(in.ar.ReadCString(), CArchiveException) << damaged.toHex().constData();
     }
 }
+
+TEST(ArchiveTest, AGatheringArchiveWritesTheSameBytesInFewerPieces)
+{
+    // A device that counts the pieces it is handed and can be told to fail.
+    struct Counting : QBuffer {
+        int writes = 0;
+        bool fail = false;
+        qint64 writeData(const char* data, qint64 len) override
+        {
+            ++writes;
+            return fail ? -1 : QBuffer::writeData(data, len);
+        }
+    };
+    const QByteArray large(100, 'L');
+    const auto write = [&](CArchive& ar) {
+        for (int i = 0; i < 40; ++i)
+            ar << std::int32_t(i) << std::uint8_t(i);
+        ar.Write(large);  // no smaller than the buffer: straight through, after what was gathered
+        ar.WriteCString("tail");
+    };
+    const QByteArray expected = stored(write);
+
+    struct Case {
+        qint64 buffer;
+        int maxWrites;
+    };
+    for (const Case c : {Case{0, 83}, Case{16, 40}, Case{64, 10}, Case{4096, 3}}) {
+        SCOPED_TRACE(c.buffer);
+        Counting device;
+        device.open(QIODevice::WriteOnly);
+        CArchive ar(&device, CArchive::store, c.buffer);
+        write(ar);
+        ar.Flush();
+        EXPECT_EQ(device.data(), expected);
+        EXPECT_LE(device.writes, c.maxWrites);
+    }
+
+    // Bytes the device refuses fail at the flush, and are not handed on a second time.
+    Counting device;
+    device.open(QIODevice::WriteOnly);
+    CArchive ar(&device, CArchive::store, 4096);
+    ar << std::int32_t(1);
+    EXPECT_EQ(device.writes, 0);
+    device.fail = true;
+    EXPECT_THROW(ar.Flush(), CArchiveException);
+    device.fail = false;
+    ar << std::int32_t(2);
+    ar.Flush();
+    EXPECT_EQ(device.data(), QByteArray::fromHex("02000000"));
+}
