@@ -244,6 +244,8 @@ bool CopyAndSync(const QString& from, const QString& to)
     return ok;
 }
 
+constexpr int kSavePairs = 5;
+
 void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
 {
     const QString tiff = folder.filePath("corpus.tif");
@@ -263,10 +265,14 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
         // A file system's first sync after other writes also writes out what they left dirty
         // (the corpus, the page caches of the build): each side starts from a clean disk, so
         // that each sync pays for its own file alone.
-        ::sync();
-        save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
-        ::sync();
-        limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
+        // A sync's time on a shared disk varies from one to the next more than the two sides
+        // differ: each run times several pairs, side by side.
+        for (int pair = 0; pair < kSavePairs; ++pair) {
+            ::sync();
+            save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
+            ::sync();
+            limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
+        }
         const std::vector<QByteArray> pngs = PagePngs(doc);
         limitReopen.push_back(Seconds([&] { return LimitReopen(pngs); }, ok));
         CKestraneDoc reopened;
@@ -378,8 +384,8 @@ int main(int argc, char** argv)
         else if (name == "--only")
             options.only = int(value);
     }
-    std::printf("page pool: %d threads; %d pages of 300 dpi A4 per corpus, medians of %d runs\n",
-                CPagePool::Shared().Threads(), options.pages, options.runs);
+    std::printf("page pool: %d threads; %d pages of 300 dpi A4 per corpus, medians of %d runs (%d saves a run)\n",
+                CPagePool::Shared().Threads(), options.pages, options.runs, kSavePairs);
     QTemporaryDir folder;
     for (const Kind kind : {Kind::Colour, Kind::Grey, Kind::Bilevel})
         if (options.only < 0 || options.only == int(kind))

@@ -281,19 +281,26 @@ void PAGEINFO::ForgetCache()
 
 bool PAGEINFO::WriteCachedImage(CArchive& ar) const
 {
-    // Copied in pieces, so that saving holds no page's PNG whole. What the cache must be is
-    // checked before anything is written; a file that then fails half-way fails the save.
+    // What the cache must be is checked before anything is written; a file that then fails
+    // half-way fails the save. Large images go from file to file inside the system, in pieces
+    // when that cannot be done, so that saving never holds one whole; a smaller one is read
+    // at once and gathered with the rest of the file, which costs less than the calls that
+    // copy it.
     constexpr qint64 kPiece = qint64(1) << 20;
-    // Large images go from file to file inside the system; below this the calls that do it
-    // cost more than gathering the bytes with the rest of the file.
     constexpr qint64 kInKernelCopy = qint64(4) << 20;
     const qint64 n = qint64(m_nCacheSize) - kCountSize;
     if (n <= 0)
         return false;
+    auto* target = qobject_cast<QFileDevice*>(ar.GetFile());
+    const qint64 before = target ? target->pos() : 0;
+    const auto startWriting = [&] {
+        if (target)
+            platform::StartWritingOut(*target, before, target->pos());
+    };
     // A cache file of our own is read by its descriptor alone: a save of many small pages
     // spends more on opening and asking about files than on their bytes.
     int from = m_CacheFile ? m_CacheFile->Handle() : -1;
-    qint64 offset = m_CacheFile ? m_nCacheOffset : kCountSize;
+    const qint64 offset = m_CacheFile ? m_nCacheOffset : kCountSize;
     const auto closeCache = qScopeGuard([&] {
         if (!m_CacheFile && from >= 0)
             ::close(from);
@@ -302,16 +309,27 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
         if (!m_CacheFile->Holds(m_nCacheOffset, n) || !PngAt(*m_CacheFile, m_nCacheOffset))
             return false;
     } else {
+        if (m_strCacheName.isEmpty() ||
+            (from = ::open(QFile::encodeName(m_strCacheName).constData(), O_RDONLY | O_CLOEXEC)) < 0)
+            return false;
+        if (n < kInKernelCopy) {
+            // One byte more than the cache should hold tells a longer file from the right one.
+            QByteArray content(qsizetype(m_nCacheSize + 1), Qt::Uninitialized);
+            const ssize_t got = ::pread(from, content.data(), size_t(content.size()), 0);
+            std::int32_t count = 0;
+            std::memcpy(&count, content.constData(), sizeof count);
+            if (got != m_nCacheSize || count != n)
+                return false;
+            ar.Write(content.constData(), m_nCacheSize);
+            startWriting();
+            return true;
+        }
         struct stat info{};
         std::int32_t count = 0;
-        if (m_strCacheName.isEmpty() ||
-            (from = ::open(QFile::encodeName(m_strCacheName).constData(), O_RDONLY | O_CLOEXEC)) < 0 ||
-            ::fstat(from, &info) != 0 || info.st_size != m_nCacheSize ||
+        if (::fstat(from, &info) != 0 || info.st_size != m_nCacheSize ||
             ::pread(from, &count, sizeof count, 0) != sizeof count || count != n)
             return false;
     }
-    auto* target = qobject_cast<QFileDevice*>(ar.GetFile());
-    const qint64 before = target ? target->pos() : 0;
     ar << static_cast<std::int32_t>(n);
     platform::FileCopy copy = platform::FileCopy::Unsupported;
     if (target && n >= kInKernelCopy) {
@@ -330,8 +348,7 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
             done += length;
         }
     }
-    if (target)
-        platform::StartWritingOut(*target, before, target->pos());
+    startWriting();
     return true;
 }
 

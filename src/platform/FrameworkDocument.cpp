@@ -18,8 +18,10 @@
 
 namespace {
 
-// What a save gathers before writing: a document is then written in a few large pieces.
-constexpr qint64 kSaveBufferBytes = qint64(1) << 20;
+// What a save gathers before writing, so that a document is written in a few large pieces
+// (a disk syncs a file made of many small writes more slowly); more would only touch fresh
+// memory on every save, which costs more than it saves (measured on 20-page forms).
+constexpr qint64 kSaveBufferBytes = qint64(1) << 17;
 ProcessGlobal<SaveFileNamePrompt> savePrompt{SaveFileNamePrompt{}};
 
 QString LocalPath(const CString& path) { return QString::fromUtf8(path); }

@@ -291,6 +291,13 @@ TEST(PageCache, WrittenOnceAndCopiedOnEverySave)
     QFile::resize(page->m_strCacheName, cache.size() - 1);
     EXPECT_EQ(StoredImage(page), cache);
     EXPECT_EQ(CacheContent(page), cache);
+    {
+        QFile file(page->m_strCacheName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(marked + "x");
+    }
+    EXPECT_EQ(StoredImage(page), cache) << "a longer file is not the cache either";
+    EXPECT_EQ(CacheContent(page), cache);
     QByteArray lying = cache;
     lying[0] = char(lying[0] + 1);
     {
