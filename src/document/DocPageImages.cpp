@@ -47,9 +47,8 @@ LBitmapBase* CKestraneDoc::GetBitmapPage(int page) const
         m_nPagingStep = page < m_nLastPageAsked ? -1 : 1;
     m_nLastPageAsked = page;
     PAGEINFO::TakeReadAheads();
-    LBitmapBase* image = &info->Image();
-    // While this page is shown the pool decodes the next ones the way the user pages, and the
-    // one behind, so that paging on finds them ready.
+    // While this page is decoded and shown the pool decodes the next ones the way the user
+    // pages, and the one behind, so that paging on finds them ready.
     std::vector<PAGEINFO*> window{info};
     for (int k = 1; k <= CPagePool::Shared().Threads(); ++k) {
         window.push_back(GetPageInfo(page + k * m_nPagingStep));
@@ -57,7 +56,7 @@ LBitmapBase* CKestraneDoc::GetBitmapPage(int page) const
             window.push_back(GetPageInfo(page - m_nPagingStep));
     }
     PAGEINFO::ReadAhead(window, m_Pages);
-    return image;
+    return &info->Image();
 }
 
 LBitmapBase* CKestraneDoc::GetCurrentBitmap(int page) const

@@ -227,8 +227,8 @@ public:
     // was read ahead for them), then keeps the memory budget.
     static void DecodeImages(const std::vector<PAGEINFO*>& pages);
     // Posts decodes of the window's images to the page pool without waiting for them: the
-    // window is the page shown now (kept decoded) and the pages the user is likely to show
-    // next, most likely first. As many are posted as keep the pool's threads busy, and only
+    // window is the page about to be shown (kept decoded; its decode goes first, so that the
+    // others run beside it) and the pages the user is likely to show next, most likely first. As many are posted as keep the pool's threads busy, and only
     // while they fit the budget beside the decoded images, for which decoded pages outside
     // the window and behind the one being posted give way, least recently used first.
     // Read-aheads of the other `pages` that have not finished are dropped, so that the pool
