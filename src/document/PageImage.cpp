@@ -492,8 +492,10 @@ void PAGEINFO::TakeReadAheads(bool wait)
 {
     for (PAGEINFO* page : g_pages.get())
         page->TakeReadAhead(wait);
+    if (!wait)
+        return;
     // Those that were dropped end too, so that the pool has nothing left of them.
-    for (const auto& ahead : wait ? g_readAheads.get() : std::vector<std::shared_ptr<PageReadAhead>>{}) {
+    for (const auto& ahead : g_readAheads.get()) {
         std::unique_lock lock(ahead->mutex);
         ahead->done.wait(lock, [&] { return ahead->finished; });
     }
