@@ -278,7 +278,7 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
         CKestraneDoc reopened;
         reopen.push_back(Seconds([&] { return reopened.OnOpenDocument(saved.toUtf8()); }, ok));
         // Opening decodes the first page only; every page shown once after it, as paging
-        // through does (each page with its neighbours on the pool).
+        // through does (the pages ahead decoding on the pool while one is shown).
         CKestraneDoc paged;
         reopenAll.push_back(Seconds([&] {
             if (!paged.OnOpenDocument(saved.toUtf8()))

@@ -10,4 +10,4 @@ cmake --build "$build" --parallel "${JOBS:-$(nproc)}" --target imaging_tests doc
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 export QT_QPA_PLATFORM=offscreen
 "$build/tests/imaging_tests" --gtest_filter='PagePool.*'
-"$build/tests/document_tests" --gtest_filter='PagePool.*:BuildPages.*:PageCache.*'
+"$build/tests/document_tests" --gtest_filter='PagePool.*:BuildPages.*:PageCache.*:PageReadAhead.*'

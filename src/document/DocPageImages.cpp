@@ -3,6 +3,7 @@
 #include "document/KestraneDoc.h"
 
 #include "imaging/ImageFiles.h"
+#include "imaging/PagePool.h"
 
 #include "document/DocumentShell.h"
 #include "document/DocumentText.h"
@@ -42,10 +43,19 @@ LBitmapBase* CKestraneDoc::GetBitmapPage(int page) const
     PAGEINFO* info = GetPageInfo(page);
     if (!info)
         return nullptr;
-    if (info->HasImage() && !info->IsImageDecoded()) {
-        // The neighbours decode beside the page asked for, so that paging on finds them ready.
-        PAGEINFO::DecodeImages({info, GetPageInfo(page + 1), GetPageInfo(page - 1)});
+    if (page != m_nLastPageAsked)
+        m_nPagingStep = page < m_nLastPageAsked ? -1 : 1;
+    m_nLastPageAsked = page;
+    PAGEINFO::TakeReadAheads();
+    // While this page is decoded and shown the pool decodes the next ones the way the user
+    // pages, and the one behind, so that paging on finds them ready.
+    std::vector<PAGEINFO*> window{info};
+    for (int k = 1; k <= CPagePool::Shared().Threads(); ++k) {
+        window.push_back(GetPageInfo(page + k * m_nPagingStep));
+        if (k == 1)
+            window.push_back(GetPageInfo(page - m_nPagingStep));
     }
+    PAGEINFO::ReadAhead(window, m_Pages);
     return &info->Image();
 }
 

@@ -305,6 +305,10 @@ private:
 
     bool m_bFromVirtualPrinter = false;
     QList<PAGEINFO*> m_Pages;
+    // The page whose image was asked for last and the way paging went to it, for reading
+    // ahead.
+    mutable int m_nLastPageAsked = 0;
+    mutable int m_nPagingStep = 1;
     CString m_strSourceImagePath;
     int m_nCurrentRecord = 0;
     double m_dScale = 0.00001;

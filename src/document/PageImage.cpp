@@ -18,8 +18,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 #include <fcntl.h>
@@ -90,6 +92,11 @@ Decoded DecodeSpot(const CacheSpot& spot, const std::atomic<bool>& cancelled)
     return result;
 }
 
+bool SameSpot(const CacheSpot& a, const CacheSpot& b)
+{
+    return a.file == b.file && a.path == b.path && a.offset == b.offset && a.size == b.size;
+}
+
 BitmapInfo InfoOf(const BitmapData& data)
 {
     return {data.image.width(), data.image.height(), data.bitsPerPixel, data.xResolution, data.yResolution};
@@ -110,11 +117,97 @@ bool ShowPercent(int percent)
 
 } // namespace
 
+// A page's image decoded ahead of its use on the page pool. The job holds this and nothing of
+// the page: the page takes the result on the user's thread, or drops it.
+struct PageReadAhead {
+    CacheSpot spot;
+    qint64 bytes = 0;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    Decoded result;
+    // The page let go of it; it counts for the budget only while its job still runs.
+    bool dropped = false;
+};
+
+namespace {
+
+// Every read-ahead a page holds or whose job still runs, for the budget and for the pool's
+// threads; the user's thread only.
+ProcessGlobal<std::vector<std::shared_ptr<PageReadAhead>>> g_readAheads(std::vector<std::shared_ptr<PageReadAhead>>{});
+
+bool Finished(PageReadAhead& ahead)
+{
+    std::lock_guard lock(ahead.mutex);
+    return ahead.finished;
+}
+
+// Bytes the read-aheads hold or are about to hold, and how many of them still run.
+qint64 ReadAheadBytes(int* running = nullptr)
+{
+    auto& aheads = g_readAheads.get();
+    std::erase_if(aheads, [](const auto& ahead) { return ahead->dropped && Finished(*ahead); });
+    qint64 total = 0;
+    for (const auto& ahead : aheads) {
+        total += ahead->bytes;
+        if (running && !Finished(*ahead))
+            ++*running;
+    }
+    return total;
+}
+
+void PostReadAhead(const std::shared_ptr<PageReadAhead>& ahead)
+{
+    g_readAheads.get().push_back(ahead);
+    CPagePool::Shared().Post([ahead] {
+        Decoded decoded;
+        try {
+            if (!ahead->cancelled)
+                decoded = DecodeSpot(ahead->spot, ahead->cancelled);
+        } catch (...) {
+            decoded = {IMG_ERROR_NO_MEMORY, {}};
+        }
+        std::lock_guard lock(ahead->mutex);
+        // A dropped read-ahead keeps no pixels that nobody will take.
+        if (!ahead->cancelled)
+            ahead->result = std::move(decoded);
+        ahead->finished = true;
+        ahead->done.notify_all();
+    });
+}
+
+} // namespace
+
 struct PageImageAccess {
     static CacheSpot SpotOf(const PAGEINFO& page)
     {
         return page.m_CacheFile ? CacheSpot{{}, page.m_CacheFile, page.m_nCacheOffset, page.m_nCacheSize - kCountSize}
                                 : CacheSpot{page.m_strCacheName, nullptr, 0, page.m_nCacheSize};
+    }
+
+    // Drops decoded images of pages other than `keep`, least recently used first, until
+    // `room` more bytes fit the budget beside them; whether they do.
+    static bool MakeRoom(qint64 room, const std::vector<const PAGEINFO*>& keep)
+    {
+        qint64 total = DecodedPageImageBytes() + room;
+        const qint64 budget = PageImageBudget();
+        if (total <= budget)
+            return true;
+        std::vector<PAGEINFO*> candidates;
+        for (PAGEINFO* page : g_pages.get())
+            if (page->IsImageDecoded() && page->HasCache() && std::find(keep.begin(), keep.end(), page) == keep.end())
+                candidates.push_back(page);
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const PAGEINFO* a, const PAGEINFO* b) { return a->m_nLastUse < b->m_nLastUse; });
+        for (PAGEINFO* page : candidates) {
+            if (total <= budget)
+                break;
+            const qint64 bytes = page->DecodedBytes();
+            if (page->EvictImage())
+                total -= bytes;
+        }
+        return total <= budget;
     }
 };
 
@@ -173,33 +266,14 @@ void SetPageImageBudget(qint64 bytes) { g_budget = std::max<qint64>(0, bytes); }
 
 qint64 DecodedPageImageBytes()
 {
-    qint64 total = 0;
+    qint64 total = ReadAheadBytes();
     for (const PAGEINFO* page : g_pages.get())
         if (page->IsImageDecoded())
             total += page->DecodedBytes();
     return total;
 }
 
-void KeepPageImageBudget(const PAGEINFO* keep)
-{
-    qint64 total = DecodedPageImageBytes();
-    const qint64 budget = PageImageBudget();
-    if (total <= budget)
-        return;
-    std::vector<PAGEINFO*> candidates;
-    for (PAGEINFO* page : g_pages.get())
-        if (page != keep && page->IsImageDecoded() && page->HasCache())
-            candidates.push_back(page);
-    std::sort(candidates.begin(), candidates.end(),
-              [](const PAGEINFO* a, const PAGEINFO* b) { return a->m_nLastUse < b->m_nLastUse; });
-    for (PAGEINFO* page : candidates) {
-        if (total <= budget)
-            break;
-        const qint64 bytes = page->DecodedBytes();
-        if (page->EvictImage())
-            total -= bytes;
-    }
-}
+void KeepPageImageBudget(const PAGEINFO* keep) { PageImageAccess::MakeRoom(0, {keep}); }
 
 void PAGEINFO::Register() { g_pages.get().push_back(this); }
 
@@ -236,6 +310,7 @@ BitmapInfo PAGEINFO::ImageInfo() const
 
 bool PAGEINFO::EvictImage()
 {
+    DropReadAhead();
     if (!m_Bitmap.IsAllocated() || !HasCache())
         return false;
     // Only a cache that is still there in full may stand for the pixels.
@@ -253,6 +328,8 @@ bool PAGEINFO::EvictImage()
 
 void PAGEINFO::SwapImage(PAGEINFO& other)
 {
+    DropReadAhead();
+    other.DropReadAhead();
     std::swap(m_Bitmap, other.m_Bitmap);
     std::swap(m_bEvicted, other.m_bEvicted);
     std::swap(m_EvictedInfo, other.m_EvictedInfo);
@@ -273,6 +350,7 @@ bool PAGEINFO::AdoptImage(BitmapData&& pixels, const QByteArray& png)
 
 void PAGEINFO::ForgetCache()
 {
+    DropReadAhead();
     m_CacheFile.reset();
     m_nCacheOffset = 0;
     m_bEvicted = false;
@@ -371,6 +449,9 @@ QByteArray PAGEINFO::ImagePng()
 
 void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)
 {
+    for (PAGEINFO* page : pages)
+        if (page)
+            page->TakeReadAhead(true);
     std::vector<PAGEINFO*> wanted;
     for (PAGEINFO* page : pages)
         if (page && page->m_bEvicted && !page->m_Bitmap.IsAllocated() && page->m_nCacheSize > kCountSize)
@@ -401,6 +482,95 @@ void PAGEINFO::DecodeImages(const std::vector<PAGEINFO*>& pages)
         page->m_nLastUse = std::max(page->m_nLastUse, g_useTick);
     }
     KeepPageImageBudget(pages.empty() ? nullptr : pages.front());
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading ahead
+
+void PAGEINFO::ReadAhead(const std::vector<PAGEINFO*>& window, const QList<PAGEINFO*>& pages)
+{
+    for (PAGEINFO* page : pages)
+        if (page->m_ReadAhead && std::find(window.begin(), window.end(), page) == window.end() &&
+            !Finished(*page->m_ReadAhead))
+            page->DropReadAhead();
+    int running = 0;
+    ReadAheadBytes(&running);
+    std::vector<const PAGEINFO*> keep;
+    for (PAGEINFO* page : window) {
+        if (running >= CPagePool::Shared().Threads())
+            break;
+        if (!page)
+            continue;
+        keep.push_back(page);
+        if (!page->m_bEvicted || page->m_Bitmap.IsAllocated() || page->m_nCacheSize <= kCountSize || page->m_ReadAhead)
+            continue;
+        // The bytes the decoded image will hold, known from the page's header alone.
+        const BitmapInfo& info = page->m_EvictedInfo;
+        const qint64 bytes = ImageBytes(info.width, info.height, info.bitsPerPixel);
+        if (bytes <= 0)
+            continue;
+        if (!PageImageAccess::MakeRoom(bytes, keep))
+            break;
+        auto ahead = std::make_shared<PageReadAhead>();
+        ahead->spot = SpotOf(*page);
+        ahead->bytes = bytes;
+        page->m_ReadAhead = ahead;
+        PostReadAhead(ahead);
+        ++running;
+    }
+}
+
+void PAGEINFO::TakeReadAheads(bool wait)
+{
+    for (PAGEINFO* page : g_pages.get())
+        page->TakeReadAhead(wait);
+    if (!wait)
+        return;
+    // Those that were dropped end too, so that the pool has nothing left of them.
+    for (const auto& ahead : g_readAheads.get()) {
+        std::unique_lock lock(ahead->mutex);
+        ahead->done.wait(lock, [&] { return ahead->finished; });
+    }
+    ReadAheadBytes();
+}
+
+bool PAGEINFO::TakeReadAhead(bool wait)
+{
+    const std::shared_ptr<PageReadAhead> ahead = m_ReadAhead;
+    if (!ahead)
+        return false;
+    Decoded decoded;
+    {
+        std::unique_lock lock(ahead->mutex);
+        if (!wait && !ahead->finished)
+            return false;
+        ahead->done.wait(lock, [&] { return ahead->finished; });
+        decoded = std::move(ahead->result);
+    }
+    m_ReadAhead.reset();
+    std::erase(g_readAheads.get(), ahead);
+    // Every change of the page drops its read-ahead; the cache it was read from is checked
+    // all the same, since only pixels of the cache the page stands for may become its image.
+    // A failure is not reported here: the page decodes on demand, with its own report.
+    if (decoded.rc != IMG_SUCCESS || !m_bEvicted || m_Bitmap.IsAllocated() || !SameSpot(ahead->spot, SpotOf(*this)))
+        return false;
+    m_Bitmap = LMyBitmap(std::move(decoded.pixels));
+    m_bEvicted = false;
+    m_nLastUse = ++g_useTick;
+    return true;
+}
+
+void PAGEINFO::DropReadAhead()
+{
+    if (!m_ReadAhead)
+        return;
+    m_ReadAhead->cancelled = true;
+    {
+        std::lock_guard lock(m_ReadAhead->mutex);
+        m_ReadAhead->result = {};
+    }
+    m_ReadAhead->dropped = true;
+    m_ReadAhead.reset();
 }
 
 // ---------------------------------------------------------------------------------------

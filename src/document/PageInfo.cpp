@@ -198,6 +198,7 @@ bool PAGEINFO::CreateCacheFile(QFile& file, QIODevice::OpenMode mode)
 
 bool PAGEINFO::WriteCache(const std::function<void(CArchive&)>& write)
 {
+    DropReadAhead();
     m_nCacheSize = 0;
     // From now on the cache is the page's own file, whatever it referred to before.
     m_CacheFile.reset();

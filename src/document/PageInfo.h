@@ -23,6 +23,7 @@
 class CArchive;
 class CKestraneDoc;
 class PAGEINFO;
+struct PageReadAhead;
 
 // A document file kept open for the page images it holds, so that their bytes stay readable
 // after the file is saved over (the save renames a new file over the name) and are read only
@@ -56,7 +57,8 @@ void SetPageImageBudget(qint64 bytes);
 // Drops the least recently used decoded page images (with a valid cache) until the decoded
 // ones fit the budget; `keep` keeps its pixels whatever the budget says.
 void KeepPageImageBudget(const PAGEINFO* keep = nullptr);
-// Pixel bytes all decoded page images hold now.
+// Pixel bytes all decoded page images hold now, with those that decodes read ahead hold or
+// are about to (posted, running, or finished and not taken).
 qint64 DecodedPageImageBytes();
 class CTranspText;
 
@@ -222,9 +224,26 @@ public:
     // page cannot decode throws as SerializeBitmap does, and Esc throws after stopping the
     // pool; either way no page takes an image.
     static void DecodeReadImages(const std::vector<PAGEINFO*>& pages);
-    // Decodes the pages' images that are not decoded, together on the page pool (the page
-    // shown and its neighbours), then keeps the memory budget.
+    // Decodes the pages' images that are not decoded, together on the page pool (taking what
+    // was read ahead for them), then keeps the memory budget.
     static void DecodeImages(const std::vector<PAGEINFO*>& pages);
+    // Posts decodes of the window's images to the page pool without waiting for them: the
+    // window is the page about to be shown (kept decoded; its decode goes first, so that the
+    // others run beside it) and the pages the user is likely to show next, most likely first. As many are posted as keep the pool's threads busy, and only
+    // while they fit the budget beside the decoded images, for which decoded pages outside
+    // the window and behind the one being posted give way, least recently used first.
+    // Read-aheads of the other `pages` that have not finished are dropped, so that the pool
+    // turns to the pages wanted now. Results are taken by TakeReadAheads or when the page's
+    // image is asked for, on this thread.
+    static void ReadAhead(const std::vector<PAGEINFO*>& window, const QList<PAGEINFO*>& pages);
+    // Makes the read-aheads that finished the images of their pages; with `wait`, every one,
+    // after waiting for all read-ahead jobs to end (those dropped too). A page that changed
+    // since its read-ahead was posted, or whose read-ahead failed, stays as it is and decodes
+    // on demand.
+    static void TakeReadAheads(bool wait = false);
+    // Whether a decode of the image read ahead is on its way (posted, running, or finished
+    // and not taken).
+    bool IsReadingAhead() const { return m_ReadAhead != nullptr; }
 
     // Makes this new page of `doc` (at index `page`) a copy of a page of another open
     // document: image, erase list, objects under new unique names with their fields, and
@@ -243,6 +262,11 @@ private:
     qint64 m_nCacheOffset = 0;
     // When the page's pixels were last asked for, for the memory budget.
     quint64 m_nLastUse = 0;
+    // The decode read ahead for the cache as it stood; dropped with every change of the
+    // image or its cache, so that a page never receives pixels of another state.
+    std::shared_ptr<PageReadAhead> m_ReadAhead;
+    bool TakeReadAhead(bool wait);
+    void DropReadAhead();
     // Writes the cache as the stored image (int32 n and the PNG) when it still is what it
     // says; false, with nothing written, when it is not.
     bool WriteCachedImage(CArchive& ar) const;
@@ -250,7 +274,6 @@ private:
     void Register();
     void Unregister();
     qint64 DecodedBytes() const;
-    friend void KeepPageImageBudget(const PAGEINFO* keep);
     friend qint64 DecodedPageImageBytes();
     friend struct PageImageAccess;
 

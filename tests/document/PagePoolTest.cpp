@@ -3,6 +3,7 @@
 // everything as it was, and a page whose pixels were dropped must come back the same.
 #include "DocTestSupport.h"
 
+#include "imaging/PagePool.h"
 #include "imaging/PixelHelpers.h"
 #include "platform/Progress.h"
 #include "platform/UserFolders.h"
@@ -10,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -337,7 +341,7 @@ TEST(PagePool, AnEvictedPageComesBackTheSameForEveryUse)
     }
 }
 
-TEST(PagePool, TheBudgetKeepsTheRecentPagesAndDecodesNeighboursTogether)
+TEST(PagePool, TheBudgetKeepsTheRecentPagesAndReadsTheNeighboursAhead)
 {
     const QString path = WriteKindsTiff("kinds.tif", 8);
     CKestraneDoc doc;
@@ -353,13 +357,203 @@ TEST(PagePool, TheBudgetKeepsTheRecentPagesAndDecodesNeighboursTogether)
         doc.GetPageInfo(i)->EvictImage();
     EXPECT_EQ(DecodedPageImageBytes(), 0);
     ASSERT_NE(doc.GetCurrentBitmap(4), nullptr);
+    // The page after and the one before are decoded on the pool while page 4 is shown, as
+    // far as the budget has room for them beside it.
+    EXPECT_TRUE(doc.GetPageInfo(5)->IsReadingAhead());
+    EXPECT_TRUE(doc.GetPageInfo(3)->IsReadingAhead());
+    EXPECT_LE(DecodedPageImageBytes(), 3 * largest);
+    PAGEINFO::TakeReadAheads(true);
     EXPECT_TRUE(doc.GetPageInfo(3)->IsImageDecoded());
     EXPECT_TRUE(doc.GetPageInfo(4)->IsImageDecoded());
     EXPECT_TRUE(doc.GetPageInfo(5)->IsImageDecoded());
-    EXPECT_FALSE(doc.GetPageInfo(0)->IsImageDecoded());
+    // Pages further away were read ahead only as far as the budget had room.
+    int decoded = 0;
+    for (int i = 0; i < doc.GetPageCount(); ++i)
+        decoded += doc.GetPageInfo(i)->IsImageDecoded();
+    EXPECT_LT(decoded, doc.GetPageCount());
+    EXPECT_LE(DecodedPageImageBytes(), 3 * largest);
     for (int i = 0; i < doc.GetPageCount(); ++i) {
         ASSERT_NE(doc.GetCurrentBitmap(i), nullptr);
         EXPECT_LE(DecodedPageImageBytes(), 3 * largest + largest);
+    }
+}
+
+// Paging through a reopened document: what was read ahead on the pool.
+
+// Holds every thread of the page pool until opened, so that what is posted meanwhile waits
+// in the queue behind it.
+class PoolGate {
+public:
+    explicit PoolGate(bool closed)
+    {
+        for (int i = 0; closed && i < CPagePool::Shared().Threads(); ++i)
+            CPagePool::Shared().Post([state = m_state] {
+                std::unique_lock lock(state->mutex);
+                state->done.wait(lock, [&] { return state->open; });
+            });
+    }
+    ~PoolGate() { Open(); }
+    void Open()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->open = true;
+        }
+        m_state->done.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A document saved from the kinds' TIFF, and what each page decoded alone gives.
+struct SavedKinds {
+    QString docPath;
+    Sequential expected;
+    qint64 largest = 0;
+};
+
+SavedKinds SaveKinds(int pages)
+{
+    SavedKinds saved;
+    const QString path = WriteKindsTiff("kinds.tif", pages);
+    CKestraneDoc built;
+    saved.expected = DecodeOneByOne(path, built.GetScreenResolution());
+    EXPECT_TRUE(built.OpenImage(path.toUtf8()));
+    saved.docPath = testenv::Root() + "/kinds.fdc";
+    EXPECT_TRUE(built.OnSaveDocument(saved.docPath.toUtf8()));
+    for (const LMyBitmap& page : saved.expected.pixels)
+        saved.largest = std::max<qint64>(saved.largest, page.Image().sizeInBytes());
+    return saved;
+}
+
+TEST(PageReadAhead, PagingThroughAReopenedDocumentTakesWhatWasDecodedAhead)
+{
+    const SavedKinds saved = SaveKinds(9);
+    CKestraneDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(saved.docPath.toUtf8()));
+    ASSERT_NE(doc.GetCurrentBitmap(0), nullptr);
+    // Forward from the first page, as many as the pool has threads.
+    const int ahead = std::min(doc.GetPageCount() - 1, CPagePool::Shared().Threads());
+    for (int i = 1; i < doc.GetPageCount(); ++i)
+        EXPECT_EQ(doc.GetPageInfo(i)->IsReadingAhead(), i <= ahead) << i;
+    PAGEINFO::TakeReadAheads(true);
+    for (int i = 1; i <= ahead; ++i) {
+        SCOPED_TRACE(i);
+        // Decoded on the pool, taken without being asked for.
+        EXPECT_TRUE(doc.GetPageInfo(i)->IsImageDecoded());
+        EXPECT_FALSE(doc.GetPageInfo(i)->IsReadingAhead());
+    }
+    ExpectSamePages(doc, saved.expected);
+
+    // Paging back: the pages before the one shown, and the one behind it.
+    for (int i = 0; i < doc.GetPageCount(); ++i)
+        doc.GetPageInfo(i)->EvictImage();
+    PAGEINFO::TakeReadAheads(true);
+    ASSERT_NE(doc.GetCurrentBitmap(6), nullptr);
+    EXPECT_TRUE(doc.GetPageInfo(5)->IsReadingAhead());
+    EXPECT_TRUE(doc.GetPageInfo(7)->IsReadingAhead());
+    EXPECT_TRUE(doc.GetPageInfo(0)->IsReadingAhead() || CPagePool::Shared().Threads() < 7);
+    for (int i = 6; i >= 0; --i) {
+        SCOPED_TRACE(i);
+        const LBitmapBase* image = doc.GetCurrentBitmap(i);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(SameBitmap(*image, saved.expected.pixels[size_t(i)]));
+    }
+    PAGEINFO::TakeReadAheads(true);
+    ExpectSamePages(doc, saved.expected);
+}
+
+TEST(PageReadAhead, APageThatChangesWhileItsImageIsReadAheadKeepsItsNewState)
+{
+    const SavedKinds saved = SaveKinds(5);
+    const LMyBitmap fresh = PatternBitmap(50, 40, 100, 9);
+    QByteArray freshPng;
+    ASSERT_EQ(LMyBitmap(fresh).SaveMemory(freshPng, IMG_FORMAT_PNG, 0), IMG_SUCCESS);
+    const auto freshPixels = [&]() -> BitmapData { return fresh.Data(); };
+    struct Change {
+        const char* name;
+        // Changes page 1 while its read-ahead is on its way, lets the pool go on, and checks.
+        std::function<void(std::unique_ptr<CKestraneDoc>& doc, PoolGate& gate)> run;
+    };
+    const std::vector<Change> changes = {
+        {"page deleted", [&](std::unique_ptr<CKestraneDoc>& doc, PoolGate& gate) {
+             ASSERT_TRUE(doc->DeletePage(1));
+             gate.Open();
+             PAGEINFO::TakeReadAheads(true);
+             ASSERT_EQ(doc->GetPageCount(), 4);
+             for (int i = 0; i < 4; ++i)
+                 EXPECT_TRUE(SameBitmap(*doc->GetCurrentBitmap(i), saved.expected.pixels[size_t(i < 1 ? i : i + 1)]));
+         }},
+        {"new pixels", [&](std::unique_ptr<CKestraneDoc>& doc, PoolGate& gate) {
+             ASSERT_TRUE(doc->GetPageInfo(1)->AdoptImage(freshPixels(), freshPng));
+             gate.Open();
+             PAGEINFO::TakeReadAheads(true);
+             EXPECT_TRUE(SameBitmap(*doc->GetCurrentBitmap(1), fresh));
+             // And from its new cache once dropped.
+             EXPECT_TRUE(doc->GetPageInfo(1)->EvictImage());
+             EXPECT_TRUE(SameBitmap(*doc->GetCurrentBitmap(1), fresh));
+         }},
+        {"image swapped with a page built aside", [&](std::unique_ptr<CKestraneDoc>& doc, PoolGate& gate) {
+             PAGEINFO aside(doc.get());
+             ASSERT_TRUE(aside.AdoptImage(freshPixels(), freshPng));
+             doc->GetPageInfo(1)->SwapImage(aside);
+             gate.Open();
+             PAGEINFO::TakeReadAheads(true);
+             EXPECT_TRUE(SameBitmap(*doc->GetCurrentBitmap(1), fresh));
+             EXPECT_FALSE(aside.IsReadingAhead());
+             EXPECT_TRUE(SameBitmap(aside.Image(), saved.expected.pixels[1]));
+         }},
+        {"document closed", [&](std::unique_ptr<CKestraneDoc>& doc, PoolGate& gate) {
+             doc.reset();
+             gate.Open();
+             PAGEINFO::TakeReadAheads(true);
+             EXPECT_EQ(DecodedPageImageBytes(), 0) << "nothing read ahead is held for a closed document";
+         }},
+    };
+    for (const bool queued : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + (queued ? ", read-ahead queued" : ", read-ahead running"));
+            auto doc = std::make_unique<CKestraneDoc>();
+            ASSERT_TRUE(doc->OnOpenDocument(saved.docPath.toUtf8()));
+            PoolGate gate(queued);
+            ASSERT_NE(doc->GetCurrentBitmap(0), nullptr);
+            ASSERT_TRUE(doc->GetPageInfo(1)->IsReadingAhead());
+            change.run(doc, gate);
+        }
+    }
+}
+
+TEST(PageReadAhead, NothingIsReadAheadBeyondTheBudget)
+{
+    const SavedKinds saved = SaveKinds(8);
+    // Nothing fits beside the page shown; then room for about one page more.
+    for (const qint64 bytes : {qint64(1), saved.largest * 5 / 2}) {
+        SCOPED_TRACE(bytes);
+        Budget budget(bytes);
+        CKestraneDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(saved.docPath.toUtf8()));
+        int readingAhead = 0;
+        for (int i = 0; i < doc.GetPageCount(); ++i) {
+            SCOPED_TRACE(i);
+            const LBitmapBase* image = doc.GetCurrentBitmap(i);
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(SameBitmap(*image, saved.expected.pixels[size_t(i)]));
+            EXPECT_LE(DecodedPageImageBytes(), bytes + saved.largest);
+            for (int k = 0; k < doc.GetPageCount(); ++k)
+                readingAhead += doc.GetPageInfo(k)->IsReadingAhead();
+        }
+        PAGEINFO::TakeReadAheads(true);
+        EXPECT_LE(DecodedPageImageBytes(), bytes + saved.largest);
+        if (bytes == 1)
+            EXPECT_EQ(readingAhead, 0);
+        else
+            EXPECT_GT(readingAhead, 0) << "the next page still decodes ahead under a small budget";
     }
 }
 
