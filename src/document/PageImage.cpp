@@ -51,26 +51,33 @@ struct CacheSpot {
 };
 
 // The PNG bytes of a cache, or nothing when the cache no longer holds what it says. Any thread.
+// A cache file of our own is read by its descriptor alone, in one call: a save of many small
+// pages spends more on opening and asking about files than on their bytes.
 QByteArray ReadSpot(const CacheSpot& spot)
 {
     if (spot.file)
         return spot.file->Read(spot.offset, spot.size);
-    QFile file(spot.path);
-    if (spot.path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() != spot.size || spot.size <= kCountSize)
+    if (spot.path.isEmpty() || spot.size <= kCountSize)
         return {};
-    QByteArray content = file.readAll();
+    const int fd = ::open(QFile::encodeName(spot.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    // One byte more than the cache should hold tells a longer file from the right one.
+    QByteArray content(qsizetype(spot.size + 1), Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, content.data(), size_t(content.size()), 0);
+    ::close(fd);
     std::int32_t n = 0;
-    if (content.size() != spot.size)
-        return {};
     std::memcpy(&n, content.constData(), sizeof n);
-    if (n != content.size() - kCountSize)
+    if (got != spot.size || n != spot.size - kCountSize)
         return {};
-    return content.mid(kCountSize);
+    return content.mid(kCountSize, n);
 }
+
+constexpr char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
 
 bool PngAt(const CPageBytesFile& file, qint64 offset)
 {
-    return file.Read(offset, 8) == QByteArray("\x89PNG\r\n\x1a\n", 8);
+    return file.Read(offset, sizeof kPngSignature) == QByteArrayView(kPngSignature, sizeof kPngSignature);
 }
 
 struct Decoded {
@@ -215,11 +222,12 @@ namespace {
 
 CacheSpot SpotOf(const PAGEINFO& page) { return PageImageAccess::SpotOf(page); }
 
-// Every decoded page but these drops its pixels where its cache holds them.
+// Every page but these drops its pixels where its cache holds them, and what is being read
+// ahead for it (evicting drops that first, also for a page with no pixels).
 void ReleaseDecodedPages(const std::vector<PAGEINFO*>& keep)
 {
     for (PAGEINFO* page : g_pages.get())
-        if (page->IsImageDecoded() && std::find(keep.begin(), keep.end(), page) == keep.end())
+        if (std::find(keep.begin(), keep.end(), page) == keep.end())
             page->EvictImage();
 }
 
@@ -360,10 +368,10 @@ void PAGEINFO::ForgetCache()
 bool PAGEINFO::WriteCachedImage(CArchive& ar) const
 {
     // What the cache must be is checked before anything is written; a file that then fails
-    // half-way fails the save. Large images go from file to file inside the system, in pieces
-    // when that cannot be done, so that saving never holds one whole; a smaller one is read
-    // at once and gathered with the rest of the file, which costs less than the calls that
-    // copy it.
+    // half-way fails the save. A small image is read at once and gathered with the rest of the
+    // file, which costs less than the calls that copy it; a large one goes from file to file
+    // inside the system, in pieces when that cannot be done, so that saving never holds one
+    // whole.
     constexpr qint64 kPiece = qint64(1) << 20;
     constexpr qint64 kInKernelCopy = qint64(4) << 20;
     const qint64 n = qint64(m_nCacheSize) - kCountSize;
@@ -371,12 +379,16 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
         return false;
     auto* target = qobject_cast<QFileDevice*>(ar.GetFile());
     const qint64 before = target ? target->pos() : 0;
-    const auto startWriting = [&] {
+    if (n < kInKernelCopy) {
+        const QByteArray png = ReadSpot(SpotOf(*this));
+        if (!png.startsWith(QByteArrayView(kPngSignature, sizeof kPngSignature)))
+            return false;
+        ar << static_cast<std::int32_t>(n);
+        ar.Write(png);
         if (target)
             platform::StartWritingOut(*target, before, target->pos());
-    };
-    // A cache file of our own is read by its descriptor alone: a save of many small pages
-    // spends more on opening and asking about files than on their bytes.
+        return true;
+    }
     int from = m_CacheFile ? m_CacheFile->Handle() : -1;
     const qint64 offset = m_CacheFile ? m_nCacheOffset : kCountSize;
     const auto closeCache = qScopeGuard([&] {
@@ -387,37 +399,24 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
         if (!m_CacheFile->Holds(m_nCacheOffset, n) || !PngAt(*m_CacheFile, m_nCacheOffset))
             return false;
     } else {
-        if (m_strCacheName.isEmpty() ||
-            (from = ::open(QFile::encodeName(m_strCacheName).constData(), O_RDONLY | O_CLOEXEC)) < 0)
-            return false;
-        if (n < kInKernelCopy) {
-            // One byte more than the cache should hold tells a longer file from the right one.
-            QByteArray content(qsizetype(m_nCacheSize + 1), Qt::Uninitialized);
-            const ssize_t got = ::pread(from, content.data(), size_t(content.size()), 0);
-            std::int32_t count = 0;
-            std::memcpy(&count, content.constData(), sizeof count);
-            if (got != m_nCacheSize || count != n)
-                return false;
-            ar.Write(content.constData(), m_nCacheSize);
-            startWriting();
-            return true;
-        }
         struct stat info{};
         std::int32_t count = 0;
-        if (::fstat(from, &info) != 0 || info.st_size != m_nCacheSize ||
+        if (m_strCacheName.isEmpty() ||
+            (from = ::open(QFile::encodeName(m_strCacheName).constData(), O_RDONLY | O_CLOEXEC)) < 0 ||
+            ::fstat(from, &info) != 0 || info.st_size != m_nCacheSize ||
             ::pread(from, &count, sizeof count, 0) != sizeof count || count != n)
             return false;
     }
     ar << static_cast<std::int32_t>(n);
     platform::FileCopy copy = platform::FileCopy::Unsupported;
-    if (target && n >= kInKernelCopy) {
+    if (target) {
         ar.Flush();
         copy = platform::CopyFileBytes(from, offset, n, *target);
     }
     if (copy == platform::FileCopy::Failed)
         throw CArchiveException(CArchiveException::genericException);
     if (copy == platform::FileCopy::Unsupported) {
-        QByteArray piece(qsizetype(std::min(kPiece, n)), Qt::Uninitialized);
+        QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
         for (qint64 done = 0; done < n;) {
             const qint64 length = std::min(kPiece, n - done);
             if (!platform::ReadFileBytes(from, offset + done, length, piece.data()))
@@ -426,7 +425,8 @@ bool PAGEINFO::WriteCachedImage(CArchive& ar) const
             done += length;
         }
     }
-    startWriting();
+    if (target)
+        platform::StartWritingOut(*target, before, target->pos());
     return true;
 }
 

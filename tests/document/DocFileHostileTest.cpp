@@ -27,6 +27,19 @@ DocFileResult Read(CKestraneDoc& doc, const QByteArray& bytes)
     return doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false});
 }
 
+// From a file, as the program reads one: page images then stay in the file (it keeps its own
+// descriptor), which a buffer cannot show.
+DocFileResult ReadFromFile(CKestraneDoc& doc, const QString& name, const QByteArray& bytes)
+{
+    QFile file(testenv::WriteFile(name, bytes));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot open " << name.toStdString();
+        return {DocFileResult::Refused, 0};
+    }
+    CArchive archive(&file, CArchive::load);
+    return doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false});
+}
+
 } // namespace
 
 TEST(DocFileHostile, EveryHostileDocumentIsRefusedOrKeptAsCounts)
@@ -96,15 +109,8 @@ TEST(DocFileHostile, ThousandsOfImagePagesOpenCheckedButDecodedOnlyWhenShown)
 {
     // From a file, as the program opens one: every page's image is checked and sized, and only
     // the first, shown at once, is decoded; the others decode when asked for, the same.
-    const QString path = testenv::WriteFile("many.fdc", hostiledoc::ManyImagePages(2000));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     CKestraneDoc doc;
-    {
-        CArchive archive(&file, CArchive::load);
-        ASSERT_EQ(doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status,
-                  DocFileResult::Read);
-    }
+    ASSERT_EQ(ReadFromFile(doc, "many.fdc", hostiledoc::ManyImagePages(2000)).status, DocFileResult::Read);
     ASSERT_EQ(doc.GetPageCount(), 2000);
     EXPECT_TRUE(doc.GetPageInfo(0)->IsImageDecoded());
     int decoded = 0;
@@ -158,12 +164,8 @@ TEST(DocFileHostile, APageImageWhoseHeaderLiesFailsTheOpenBeforeAnyPixelIsDecode
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray& bytes = c.bytes;
-        const QString path = testenv::WriteFile("lying.fdc", bytes);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         CKestraneDoc doc;
-        CArchive archive(&file, CArchive::load);
-        const DocFileResult result = doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false});
+        const DocFileResult result = ReadFromFile(doc, "lying.fdc", bytes);
         EXPECT_EQ(result.status, DocFileResult::Refused);
         EXPECT_EQ(result.message, unsigned(IDS_DOCFILE_BAD_VERSION));
     }
@@ -213,15 +215,8 @@ TEST(DocFileHostile, APageWhosePixelsAreDamagedOpensWithoutThemAndIsSavedAsItCam
     // IEND takes the last 12 bytes and IDAT's checksum the 4 before them.
     bytes[third + png.size() - 20] = char(bytes[third + png.size() - 20] ^ 0x5A);
     const QByteArray damaged = bytes.mid(third, png.size());
-    const QString path = testenv::WriteFile("damaged.fdc", bytes);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     CKestraneDoc doc;
-    {
-        CArchive archive(&file, CArchive::load);
-        ASSERT_EQ(doc.ReadDocFile(archive, DocFileSource{CString(), docfile::DOCUMENT_FILE, false}).status,
-                  DocFileResult::Read);
-    }
+    ASSERT_EQ(ReadFromFile(doc, "damaged.fdc", bytes).status, DocFileResult::Read);
     ASSERT_NE(doc.GetCurrentBitmap(1), nullptr);
     EXPECT_EQ(doc.GetCurrentBitmap(2), nullptr);
     EXPECT_TRUE(doc.IsImageAvailable(2));
