@@ -156,16 +156,23 @@ void CColCorrectionRequest::BuildListRequest(const ColCorrectionParams& params)
     WriteColor(r + 44, params.mode == 4 ? 0x00FFFFFF : params.color);
 }
 
+void CColCorrectionRequest::WritePicture(std::uint8_t* at) const
+{
+    // The head and each list entry describe the source picture alike: its width, height and
+    // row stride, a reserved word, 3 bytes a pixel, and where its pixels lie.
+    WriteAt<std::int32_t>(at, m_width);
+    WriteAt<std::int32_t>(at + 4, m_height);
+    WriteAt<std::int32_t>(at + 8, m_stride);
+    WriteAt<std::int32_t>(at + 16, 3);
+    WriteAt<std::uint32_t>(at + 20, SOURCE_PIXELS);
+}
+
 std::uint8_t* CColCorrectionRequest::WriteHead()
 {
     // Both request sizes start alike: their size, the picture and the two pixel buffers.
     std::uint8_t* r = Data();
     WriteAt<std::int32_t>(r, std::int32_t(m_requestSize));
-    WriteAt<std::int32_t>(r + 4, m_width);
-    WriteAt<std::int32_t>(r + 8, m_height);
-    WriteAt<std::int32_t>(r + 12, m_stride);
-    WriteAt<std::int32_t>(r + 20, 3);
-    WriteAt<std::uint32_t>(r + 24, SOURCE_PIXELS);
+    WritePicture(r + 4);
     WriteAt<std::uint32_t>(r + 28, RESULT_PIXELS);
     return r;
 }
@@ -184,11 +191,7 @@ void CColCorrectionRequest::AddListEntry(const CRect& rect, std::int32_t value)
     m_list.resize(at + kListEntrySize, 0);
     std::uint8_t* e = m_list.data() + at;
     WriteRect(e, rect);
-    WriteAt<std::int32_t>(e + 20, m_width);
-    WriteAt<std::int32_t>(e + 24, m_height);
-    WriteAt<std::int32_t>(e + 28, m_stride);
-    WriteAt<std::int32_t>(e + 36, 3);
-    WriteAt<std::uint32_t>(e + 40, SOURCE_PIXELS);
+    WritePicture(e + 20);
     WriteAt<std::int32_t>(e + 44, value);
 }
 

@@ -47,6 +47,7 @@ private:
     void AddListEntry(const CRect& rect, std::int32_t value);
     void AddRegionEntry(const CRect& rect, std::int32_t kind);
     std::uint8_t* WriteHead();
+    void WritePicture(std::uint8_t* at) const;
     void WriteTable();
 
     QByteArray m_block;
