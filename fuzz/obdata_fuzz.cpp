@@ -1,8 +1,9 @@
 // fuzz-deps: objects
 // An object data block from the clipboard, a drop or the shelf: any program can put bytes
 // under the registered format. Every class must refuse what is not its own sound block and
-// never read outside it.
+// never read outside it; what it takes must store a record that reads back.
 #include "FuzzReach.h"
+#include "ObjectRoundTrip.h"
 #include "platform/DeviceContext.h"
 #include "platform/ProcessState.h"
 #include "objects/TranspCheckMark.h"
@@ -31,13 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pasted.push_back(std::make_unique<CTranspLine>(nullptr, block, x, y, 0));
     pasted.push_back(std::make_unique<CTranspFreehand>(nullptr, block, x, y, 0));
     pasted.push_back(std::make_unique<CTranspCheckMark>(nullptr, block, x, y, 0));
+    // Empty objects of the same classes, in the same order, to read the stored records into.
+    std::vector<std::unique_ptr<CTranspBaseClass>> readers;
+    readers.push_back(std::make_unique<CTranspRectangle>(nullptr, 0));
+    readers.push_back(std::make_unique<CTranspEllipse>(nullptr, 0));
+    readers.push_back(std::make_unique<CTranspCircle>(nullptr, 0));
+    readers.push_back(std::make_unique<CTranspLine>(nullptr, 0));
+    readers.push_back(std::make_unique<CTranspFreehand>(nullptr, 0));
+    readers.push_back(std::make_unique<CTranspCheckMark>(nullptr, 0));
     int taken = 0;
-    for (const auto& object : pasted) {
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+        const auto& object = pasted[i];
         if (object->IsObDataRefused())
             continue;
         ++taken;
         // A block taken gives a sound block of the same kind back.
         if (CTranspBaseClass::GetObDataKind(object->GetObData()) != kind)
+            __builtin_trap();
+        if (!fuzzroundtrip::StoresAndReadsBack(*object, *readers[i]))
             __builtin_trap();
         CRecordingDC dc;
         const CPoint resolution(1200, 1200);

@@ -1,16 +1,14 @@
 // fuzz-deps: objects
 // A text box's or text field's block from the clipboard, a drop or the shelf: any program can
 // put bytes under the registered format. Each class must refuse what is not its own sound
-// block, never read outside it, and draw and store what it takes.
+// block, never read outside it, and draw and store what it takes in a record that reads back.
 #include "FuzzReach.h"
-#include "platform/Archive.h"
+#include "ObjectRoundTrip.h"
 #include "platform/DeviceContext.h"
 #include "FixedTextMetrics.h"
 #include "platform/FontMetrics.h"
 #include "platform/ProcessState.h"
 #include "objects/TranspTextField.h"
-
-#include <QBuffer>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +24,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int kind = CTranspBaseClass::GetObDataKind(block);
     std::unique_ptr<CTranspText> pasted[] = {std::make_unique<CTranspText>(nullptr, block, 1000, -2000, 0),
                                              std::make_unique<CTranspTextField>(nullptr, block, 1000, -2000, 0)};
+    std::unique_ptr<CTranspText> readers[] = {std::make_unique<CTranspText>(nullptr, 0),
+                                              std::make_unique<CTranspTextField>()};
     int taken = 0;
-    for (const auto& box : pasted) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& box = pasted[i];
         if (box->IsObDataRefused())
             continue;
         ++taken;
         if (CTranspBaseClass::GetObDataKind(box->GetObData()) != kind)
             __builtin_trap();
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        CArchive store(&out, CArchive::store);
-        box->Serialize(store);
+        if (!fuzzroundtrip::StoresAndReadsBack(*box, *readers[i]))
+            __builtin_trap();
         CRecordingDC dc;
         const CPoint resolution(1200, 1200);
         box->Draw(&dc, true, &resolution);

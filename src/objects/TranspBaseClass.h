@@ -64,6 +64,15 @@ public:
     // moving and pasting form, never overflow. Larger ones come only from damaged data.
     static constexpr int MAX_COORDINATE = 1 << 28;
     static bool IsValidCoordinate(std::int64_t v) { return v >= -MAX_COORDINATE && v <= MAX_COORDINATE; }
+    // Whether r, moved so that its top left corner comes to (x, y), still lies in that range. A
+    // block may span the whole range; pasted elsewhere it would make a record no reader takes.
+    static bool FitsAt(const CRect& r, int x, int y)
+    {
+        const std::int64_t dx = std::int64_t(x) - r.left;
+        const std::int64_t dy = std::int64_t(y) - r.top;
+        return IsValidCoordinate(r.left + dx) && IsValidCoordinate(r.right + dx) && IsValidCoordinate(r.top + dy)
+            && IsValidCoordinate(r.bottom + dy);
+    }
 
     CTranspBaseClass(CViewHost* view, int page);
     CTranspBaseClass(const CTranspBaseClass&) = delete;

@@ -22,7 +22,7 @@ CTranspBoxShape::CTranspBoxShape(CViewHost* view, const CMemBlock& block, int x,
     : CTranspGraphClass(view, page), m_kind(kind)
 {
     DEF_TRY
-    if (!SetObData(block)) {
+    if (!SetObData(block) || !FitsAt(m_rect, x, y)) {
         SetObDataRefused(true);
         return;
     }

@@ -55,7 +55,7 @@ CTranspCheckMark::CTranspCheckMark(CViewHost* view, const CMemBlock& block, int 
     : CTranspGraphClass(view, page)
 {
     DEF_TRY
-    if (!SetObData(block)) {
+    if (!SetObData(block) || !FitsAt(m_rect, x, y)) {
         SetObDataRefused(true);
         return;
     }

@@ -43,6 +43,11 @@ CTranspFreehand::CTranspFreehand(CViewHost* view, const CMemBlock& block, int x,
         return;
     }
     RefreshRC();
+    // The rectangle reaches one past the outermost points; only the points are stored.
+    if (!FitsAt(CRect(m_rect.left, m_rect.top, m_rect.right - 1, m_rect.bottom - 1), x, y)) {
+        SetObDataRefused(true);
+        return;
+    }
     OffsetPoints(x - m_rect.left, y - m_rect.top);
     RefreshRC();
     DEF_CATCH("CTranspFreehand::CTranspFreehand 3")

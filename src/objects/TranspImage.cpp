@@ -57,7 +57,7 @@ bool CTranspImage::Create(const char* file, int x, int y)
 bool CTranspImage::Create(const CMemBlock& block, int x, int y)
 {
     DEF_TRY
-    if (block.IsNull() || !SetObData(block))
+    if (block.IsNull() || !SetObData(block) || !FitsAt(m_rect, x, y))
         return false;
     m_rect.OffsetRect(x - m_rect.left, y - m_rect.top);
     return true;

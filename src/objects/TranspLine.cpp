@@ -25,6 +25,10 @@ CTranspLine::CTranspLine(CViewHost* view, const CMemBlock& block, int x, int y, 
         return;
     }
     RefreshRC();
+    if (!FitsAt(m_rect, x, y)) {
+        SetObDataRefused(true);
+        return;
+    }
     const CSize delta = CPoint(x, y) - m_rect.TopLeft();
     m_p1 += delta;
     m_p2 += delta;

@@ -47,7 +47,7 @@ CTranspTextField::CTranspTextField(CViewHost* view, const CMemBlock& block, int 
     : CTranspText(view, page), CTranspGraphClass(view, page)
 {
     DEF_TRY
-    if (!SetObData(block)) {
+    if (!SetObData(block) || !FitsAt(m_rect, x, y)) {
         CTranspText::SetObDataRefused(true);
         m_edit.SetPlaceholder();
         return;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace {
 constexpr double kUnit = 0.00001;
@@ -341,6 +342,47 @@ TEST(ObjectRecords, PasteConstructorsPlaceTheObjectAndRefuseDamage)
     CTranspRectangle refused(nullptr, CMemBlock(cases[1].block), 1000, 2000, 0);
     EXPECT_TRUE(refused.IsObDataRefused());
     EXPECT_FALSE(rect.IsObDataRefused());
+}
+
+// A block may span the whole coordinate range. Pasted where it still fits, it is taken and its
+// record reads back; pasted where its far side would leave the range, it is refused, as a
+// document holding it could not be opened again.
+TEST(ObjectRecords, BlocksSpanningTheRangeArePastedOnlyWhereTheyFit)
+{
+    const auto paste = [](const QByteArray& bytes, int x, int y) -> std::unique_ptr<CTranspBaseClass> {
+        const CMemBlock block(bytes);
+        switch (bytes.at(4)) {
+        case OBDATA_RECTANGLE: return std::make_unique<CTranspRectangle>(nullptr, block, x, y, 0);
+        case OBDATA_ELLIPSE: return std::make_unique<CTranspEllipse>(nullptr, block, x, y, 0);
+        case OBDATA_LINE: return std::make_unique<CTranspLine>(nullptr, block, x, y, 0);
+        case OBDATA_FREEHAND: return std::make_unique<CTranspFreehand>(nullptr, block, x, y, 0);
+        case OBDATA_CHECKMARK: return std::make_unique<CTranspCheckMark>(nullptr, block, x, y, 0);
+        default: return std::make_unique<CTranspCircle>(nullptr, block, x, y, 0);
+        }
+    };
+    const int far = CTranspBaseClass::MAX_COORDINATE;
+    for (const FormCase& c : formCases()) {
+        SCOPED_TRACE(c.name);
+        QByteArray wide = c.block;
+        const auto put = [&](int offset, std::int32_t v) { std::memcpy(wide.data() + offset, &v, 4); };
+        bool circle = false;
+        switch (c.block.at(4)) {
+        case OBDATA_FREEHAND: put(36, -far); put(44, far); break;  // the first two points' x
+        case OBDATA_CIRCLE: put(24, far); circle = true; break;    // the radius
+        default: put(24, -far); put(32, far); break;              // left (or x1) and right (or x2)
+        }
+        // The circle is placed by its centre, which the record holds apart from the radius.
+        for (const auto& [x, y, fits] : {std::tuple{-far, 0, true}, std::tuple{1000, 2000, circle}}) {
+            SCOPED_TRACE(x);
+            auto pasted = paste(wide, x, y);
+            ASSERT_EQ(pasted->IsObDataRefused(), !fits);
+            if (!fits)
+                continue;
+            auto loaded = c.empty();
+            EXPECT_NO_THROW(LoadObject(*loaded, StoreObject(*pasted)));
+            EXPECT_EQ(BlockBytes(loaded->GetObData()).toHex(), BlockBytes(pasted->GetObData()).toHex());
+        }
+    }
 }
 
 TEST(ObjectRecords, ReadingAnotherUnitSizeChangesTheProgramsUnit)

@@ -127,6 +127,12 @@ TEST_F(TextField, RecordOf144BytesAndKindTenBlock)
     QByteArray damaged = BlockBytes(block);
     damaged.replace(108, 4, Bytes().i32(1 << 30).get());
     EXPECT_TRUE(CTranspTextField(&host, CMemBlock(damaged), 0, 0, 0).IsObDataRefused());
+    // A frame as wide as the coordinate range fits only where its right edge stays in it.
+    QByteArray wide = BlockBytes(block);
+    wide.replace(108, 4, Bytes().i32(-CTranspBaseClass::MAX_COORDINATE).get());
+    wide.replace(116, 4, Bytes().i32(CTranspBaseClass::MAX_COORDINATE).get());
+    EXPECT_FALSE(CTranspTextField(&host, CMemBlock(wide), -CTranspBaseClass::MAX_COORDINATE, 0, 0).IsObDataRefused());
+    EXPECT_TRUE(CTranspTextField(&host, CMemBlock(wide), 1000, 0, 0).IsObDataRefused());
     QByteArray badRecord = expected;
     badRecord.replace(8 + 16, 4, Bytes().i32(-(1 << 30)).get());
     CTranspTextField unchanged;

@@ -303,6 +303,18 @@ TEST_F(PictureForms, KindEightBlockWrittenAndTakenBack)
 
     CTranspImage empty(&host, 0);
     EXPECT_TRUE(empty.GetObData().IsNull());
+
+    // A picture as wide as the coordinate range is taken only where its right edge stays in it,
+    // as a record beyond the range is one no reader takes.
+    const int far = CTranspBaseClass::MAX_COORDINATE;
+    const QByteArray wide = PictureBlock(CRect(-far, 0, far, 1000), QuadrantDib());
+    CTranspImage fits(&host, 0);
+    ASSERT_TRUE(fits.Create(CMemBlock(wide), -far, 5000));
+    CTranspImage readBack(&host, 0);
+    EXPECT_EQ(LoadObject(readBack, StoreObject(fits)), 0);
+    EXPECT_EQ(readBack.GetRect(), CRect(-far, 5000, far, 6000));
+    CTranspImage tooFar(&host, 0);
+    EXPECT_FALSE(tooFar.Create(CMemBlock(wide), 1000, 5000));
 }
 
 TEST_F(PictureForms, DamagedBlocksAreRefusedAndChangeNothing)
