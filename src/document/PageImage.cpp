@@ -36,6 +36,7 @@ constexpr qint64 kCountSize = 4;
 constexpr qint64 kProbeBytes = qint64(16) << 10;
 
 ProcessGlobal<qint64> g_budget(kDefaultPageImageBudget);
+ProcessGlobal<qint64> g_heldLimit(kDefaultHeldPageCacheLimit);
 // Every living page, for the budget; pages live on the user's thread only.
 ProcessGlobal<std::vector<PAGEINFO*>> g_pages(std::vector<PAGEINFO*>{});
 quint64 g_useTick = 0;
@@ -48,6 +49,7 @@ struct CacheSpot {
     std::shared_ptr<const CPageBytesFile> file;
     qint64 offset = 0;
     qint64 size = 0;  // with the count for a cache file, the PNG alone in a document file
+    QByteArray held;  // the cache file's PNG when the page keeps it in memory
 };
 
 // The PNG bytes of a cache, or nothing when the cache no longer holds what it says. Any thread.
@@ -55,6 +57,8 @@ struct CacheSpot {
 // pages spends more on opening and asking about files than on their bytes.
 QByteArray ReadSpot(const CacheSpot& spot)
 {
+    if (!spot.held.isEmpty())
+        return spot.held;
     if (spot.file)
         return spot.file->Read(spot.offset, spot.size);
     if (spot.path.isEmpty() || spot.size <= kCountSize)
@@ -189,8 +193,15 @@ void PostReadAhead(const std::shared_ptr<PageReadAhead>& ahead)
 struct PageImageAccess {
     static CacheSpot SpotOf(const PAGEINFO& page)
     {
-        return page.m_CacheFile ? CacheSpot{{}, page.m_CacheFile, page.m_nCacheOffset, page.m_nCacheSize - kCountSize}
-                                : CacheSpot{page.m_strCacheName, nullptr, 0, page.m_nCacheSize};
+        if (page.m_CacheFile)
+            return CacheSpot{{}, page.m_CacheFile, page.m_nCacheOffset, page.m_nCacheSize - kCountSize, {}};
+        return CacheSpot{page.m_strCacheName, nullptr, 0, page.m_nCacheSize, HeldPng(page)};
+    }
+
+    static QByteArray HeldPng(const PAGEINFO& page)
+    {
+        return !page.m_HeldPng.isEmpty() && page.m_HeldPng.size() + kCountSize == page.m_nCacheSize ? page.m_HeldPng
+                                                                                                     : QByteArray();
     }
 
     // Drops decoded images of pages other than `keep`, least recently used first, until
@@ -272,6 +283,25 @@ QByteArray CPageBytesFile::Read(qint64 offset, qint64 count) const
 qint64 PageImageBudget() { return g_budget; }
 void SetPageImageBudget(qint64 bytes) { g_budget = std::max<qint64>(0, bytes); }
 
+qint64 HeldPageCacheLimit() { return g_heldLimit; }
+void SetHeldPageCacheLimit(qint64 bytes) { g_heldLimit = std::max<qint64>(0, bytes); }
+
+qint64 HeldPageCacheBytes()
+{
+    qint64 total = 0;
+    for (const PAGEINFO* page : g_pages.get())
+        total += page->m_HeldPng.size();
+    return total;
+}
+
+void PAGEINFO::HoldCache(const void* png, qint64 n)
+{
+    m_HeldPng.clear();
+    if (n <= 0 || n > kLargestHeldPageCache || HeldPageCacheBytes() + n > HeldPageCacheLimit())
+        return;
+    m_HeldPng = QByteArray(static_cast<const char*>(png), qsizetype(n));
+}
+
 qint64 DecodedPageImageBytes()
 {
     qint64 total = ReadAheadBytes();
@@ -321,12 +351,11 @@ bool PAGEINFO::EvictImage()
     DropReadAhead();
     if (!m_Bitmap.IsAllocated() || !HasCache())
         return false;
-    // Only a cache that is still there in full may stand for the pixels.
-    if (m_CacheFile) {
-        if (!PngAt(*m_CacheFile, m_nCacheOffset))
+    // Only a cache that is still there in full may stand for the pixels: the bytes kept in
+    // memory, or the file.
+    if (PageImageAccess::HeldPng(*this).isEmpty()) {
+        if (m_CacheFile ? !PngAt(*m_CacheFile, m_nCacheOffset) : QFileInfo(m_strCacheName).size() != m_nCacheSize)
             return false;
-    } else if (QFileInfo(m_strCacheName).size() != m_nCacheSize) {
-        return false;
     }
     m_EvictedInfo = ImageInfo();
     m_Bitmap.Free();
@@ -345,6 +374,7 @@ void PAGEINFO::SwapImage(PAGEINFO& other)
     std::swap(m_nCacheOffset, other.m_nCacheOffset);
     std::swap(m_nCacheSize, other.m_nCacheSize);
     std::swap(m_strCacheName, other.m_strCacheName);
+    std::swap(m_HeldPng, other.m_HeldPng);
     std::swap(m_nLastUse, other.m_nLastUse);
 }
 
@@ -359,6 +389,7 @@ bool PAGEINFO::AdoptImage(BitmapData&& pixels, const QByteArray& png)
 void PAGEINFO::ForgetCache()
 {
     DropReadAhead();
+    m_HeldPng.clear();
     m_CacheFile.reset();
     m_nCacheOffset = 0;
     m_bEvicted = false;

@@ -20,6 +20,18 @@
 
 namespace {
 constexpr qint64 kCountSize = 4;
+
+// The image as PNG, showing progress (Esc cancels); empty when it cannot be encoded or stored.
+QByteArray EncodePagePng(LMyBitmap& image)
+{
+    QByteArray png;
+    image.EnableStatusCallBack(true);
+    const int rc = image.SaveMemory(png, IMG_FORMAT_PNG, 0);
+    image.EnableStatusCallBack(false);
+    if (rc != IMG_SUCCESS || png.size() > std::numeric_limits<std::int32_t>::max() - kCountSize)
+        return {};
+    return png;
+}
 }
 
 PAGEINFO::PAGEINFO(CKestraneDoc* doc) : m_pDoc(doc) { Register(); }
@@ -198,8 +210,7 @@ bool PAGEINFO::CreateCacheFile(QFile& file, QIODevice::OpenMode mode)
 
 bool PAGEINFO::WriteCache(const std::function<void(CArchive&)>& write)
 {
-    DropReadAhead();
-    m_nCacheSize = 0;
+    InvalidateCache();
     // From now on the cache is the page's own file, whatever it referred to before.
     m_CacheFile.reset();
     m_nCacheOffset = 0;
@@ -222,15 +233,18 @@ bool PAGEINFO::WriteCache(const std::function<void(CArchive&)>& write)
 bool PAGEINFO::CacheImage(const void* png, qint64 n)
 {
     if (n <= 0 || n > std::numeric_limits<std::int32_t>::max() - kCountSize) {
-        m_nCacheSize = 0;
+        InvalidateCache();
         if (n == 0)
             WriteErrorLog(LoadResString(IDS_EMPTY_PNG_BUFFER).constData());
         return false;
     }
-    return WriteCache([&](CArchive& ar) {
-        ar << static_cast<std::int32_t>(n);
-        ar.Write(png, n);
-    });
+    if (!WriteCache([&](CArchive& ar) {
+            ar << static_cast<std::int32_t>(n);
+            ar.Write(png, n);
+        }))
+        return false;
+    HoldCache(png, n);
+    return true;
 }
 
 bool PAGEINFO::CacheImage()
@@ -238,10 +252,22 @@ bool PAGEINFO::CacheImage()
     // Encoding needs the pixels before the old cache, which may be all that holds them, is
     // overwritten.
     if (!Image().IsAllocated()) {
-        m_nCacheSize = 0;
+        InvalidateCache();
         return false;
     }
-    return WriteCache([this](CArchive& ar) { SerializeBitmapPNG(ar, false); });
+    const QByteArray png = EncodePagePng(m_Bitmap);
+    if (png.isEmpty()) {
+        InvalidateCache();
+        return false;
+    }
+    return CacheImage(png.constData(), png.size());
+}
+
+void PAGEINFO::InvalidateCache()
+{
+    DropReadAhead();
+    m_nCacheSize = 0;
+    m_HeldPng.clear();
 }
 
 void PAGEINFO::DeleteCacheFile()
@@ -270,11 +296,8 @@ void PAGEINFO::SerializeBitmapPNG(CArchive& ar, bool recache)
             ar << std::int32_t(0);
             return;
         }
-        QByteArray png;
-        image.EnableStatusCallBack(true);
-        const int rc = image.SaveMemory(png, IMG_FORMAT_PNG, 0);
-        image.EnableStatusCallBack(false);
-        if (rc != IMG_SUCCESS || png.isEmpty() || png.size() > std::numeric_limits<std::int32_t>::max() - kCountSize)
+        const QByteArray png = EncodePagePng(image);
+        if (png.isEmpty())
             throw CArchiveException(CArchiveException::genericException);
         ar << static_cast<std::int32_t>(png.size());
         ar.Write(png);

@@ -60,6 +60,15 @@ void KeepPageImageBudget(const PAGEINFO* keep = nullptr);
 // Pixel bytes all decoded page images hold now, with those that decodes read ahead hold or
 // are about to (posted, running, or finished and not taken).
 qint64 DecodedPageImageBytes();
+// PNG bytes of small page caches that their pages keep in memory beside the cache file, so
+// that saving, and decoding a dropped image again, need not open and read one file per page.
+// Pages keep them while they fit together under the limit; 64 MiB by default.
+inline constexpr qint64 kDefaultHeldPageCacheLimit = qint64(64) << 20;
+// A page keeps no cache in memory whose PNG is larger than this.
+inline constexpr qint64 kLargestHeldPageCache = qint64(1) << 20;
+qint64 HeldPageCacheLimit();
+void SetHeldPageCacheLimit(qint64 bytes);
+qint64 HeldPageCacheBytes();
 class CTranspText;
 
 // A page's objects, owned, read like a list of pointers. New objects go to the tail; drawing
@@ -275,6 +284,14 @@ private:
     void Unregister();
     qint64 DecodedBytes() const;
     friend qint64 DecodedPageImageBytes();
+    friend qint64 HeldPageCacheBytes();
+    // The PNG of the page's own cache file, the same bytes, while it is small and fits the
+    // limit of held caches; empty otherwise. Every change of the cache replaces or drops it.
+    QByteArray m_HeldPng;
+    // Keeps the PNG just written to the cache file when the limit allows.
+    void HoldCache(const void* png, qint64 n);
+    // The cache no longer stands for the image (its file is left as it is).
+    void InvalidateCache();
     friend struct PageImageAccess;
 
     CTranspObjectList m_ObjectsList;

@@ -267,6 +267,8 @@ TEST(PageImages, ResolutionIsNeverZero)
 
 TEST(PageCache, WrittenOnceAndCopiedOnEverySave)
 {
+    // The cache file alone, as for a page whose PNG is not kept in memory too.
+    SetHeldPageCacheLimit(0);
     ImageDoc d;
     PAGEINFO* page = d.Page();
     ASSERT_TRUE(page->HasCache());
@@ -332,6 +334,8 @@ TEST(PageCache, SavingCopiesLargeAndSmallImagesFromTheirCachesInOrder)
     ASSERT_EQ(list.InsertItem(PatternBitmap(120, 90, 150, 1)), IMG_SUCCESS);
     ASSERT_EQ(list.InsertItem(large), IMG_SUCCESS);
     ASSERT_EQ(list.InsertItem(PatternBitmap(80, 60, 150, 2)), IMG_SUCCESS);
+    // The cache files alone, as for pages whose PNGs are not kept in memory too.
+    SetHeldPageCacheLimit(0);
     CKestraneDoc doc;
     ASSERT_TRUE(doc.CreateFromBitmapList(&list));
     ASSERT_EQ(doc.GetPageCount(), 3);
@@ -380,6 +384,66 @@ TEST(PageCache, SavingCopiesLargeAndSmallImagesFromTheirCachesInOrder)
     const QString third = testenv::Root() + "/marked.fdc";
     ASSERT_TRUE(doc.OnSaveDocument(third.toUtf8()));
     EXPECT_TRUE(inOrder(testenv::ReadFile(third), caches));
+}
+
+// Small caches are kept in memory beside their files, within the limit, and stand for the
+// image when the file is gone; every change of the cache replaces or drops them.
+TEST(PageCache, SmallCachesAreKeptInMemoryWithinTheLimit)
+{
+    ASSERT_EQ(HeldPageCacheBytes(), 0);
+    ImageDoc d;
+    const QByteArray cache = CacheContent(d.Page());
+    ASSERT_GT(cache.size(), 4);
+    EXPECT_EQ(HeldPageCacheBytes(), cache.size() - 4);
+
+    // Saved from memory: a mark put into the file (same length) does not come out. Decoded
+    // again after being dropped, from memory when the file is gone.
+    QByteArray marked = cache;
+    marked[marked.size() - 20] = char(marked[marked.size() - 20] ^ 0x55);
+    {
+        QFile file(d.Page()->m_strCacheName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(marked), marked.size());
+    }
+    EXPECT_EQ(StoredImage(d.Page()), cache);
+    EXPECT_EQ(d.Page()->ImagePng(), cache.mid(4));
+    ASSERT_TRUE(QFile::remove(d.Page()->m_strCacheName));
+    ASSERT_TRUE(d.Page()->EvictImage());
+    EXPECT_TRUE(SameBitmap(d.Page()->Image(), d.original));
+
+    // New pixels make a new cache, and what is kept is its PNG.
+    ASSERT_TRUE(d.doc.ReverseImage(0));
+    const QByteArray reversed = CacheContent(d.Page());
+    ASSERT_NE(reversed, cache);
+    EXPECT_EQ(HeldPageCacheBytes(), reversed.size() - 4);
+    EXPECT_EQ(StoredImage(d.Page()), reversed);
+
+    // A second page's PNG is kept only while both fit the limit.
+    SetHeldPageCacheLimit(reversed.size() - 4 + 8);
+    LMyBitmap second = PatternBitmap(90, 70, 150, 3);
+    ASSERT_TRUE(d.doc.AppendPageFromBitmap(&second));
+    ASSERT_EQ(d.doc.GetPageCount(), 2);
+    EXPECT_EQ(HeldPageCacheBytes(), reversed.size() - 4);
+    const QByteArray secondCache = CacheContent(d.doc.GetPageInfo(1));
+    EXPECT_EQ(StoredImage(d.doc.GetPageInfo(1)), secondCache);
+
+    // A PNG larger than the largest kept stays in its file alone, whatever the limit.
+    SetHeldPageCacheLimit(kDefaultHeldPageCacheLimit);
+    d.doc.DeleteAllObjectsAndPages();
+    EXPECT_EQ(HeldPageCacheBytes(), 0);
+    QImage noise(800, 600, QImage::Format_RGB888);
+    std::uint32_t state = 99;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width() * 3; ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.scanLine(y)[x] = uchar(state >> 24);
+        }
+    LMyBitmap large;
+    ASSERT_EQ(large.SetImage(noise, 200, 200), IMG_SUCCESS);
+    CKestraneDoc other;
+    other.CreateFromBitmap(&large, 0, 0);
+    ASSERT_GT(CacheContent(other.GetPageInfo(0)).size(), kLargestHeldPageCache);
+    EXPECT_EQ(HeldPageCacheBytes(), 0);
 }
 
 TEST(PageCache, LoadingTakesPngBytesAsTheCache)
