@@ -49,6 +49,7 @@ struct Options {
     int longDpi = 300;
     qint64 budgetMb = 64;
     int only = -1;  // one corpus: 0 colour, 1 grey, 2 bilevel
+    qint64 heldKb = -1;  // the limit of page caches kept in memory; the program's default when negative
 };
 
 QString DocExt() { return QString::fromUtf8(LoadResString(IDS_DOCUMENT_EXT)); }
@@ -267,11 +268,24 @@ void Corpus(Kind kind, const Options& options, QTemporaryDir& folder)
         // that each sync pays for its own file alone.
         // A sync's time on a shared disk varies from one to the next more than the two sides
         // differ: each run times several pairs, side by side.
+        // Each pair runs the other way round from the one before, so that neither side always
+        // follows the other's writes.
         for (int pair = 0; pair < kSavePairs; ++pair) {
-            ::sync();
-            save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
-            ::sync();
-            limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
+            const auto saveOnce = [&] {
+                ::sync();
+                save.push_back(Seconds([&] { return doc.OnSaveDocument(saved.toUtf8()); }, ok));
+            };
+            const auto copyOnce = [&] {
+                ::sync();
+                limitSave.push_back(Seconds([&] { return CopyAndSync(saved, folder.filePath("copy.bin")); }, ok));
+            };
+            if (pair % 2 == 0) {
+                saveOnce();
+                copyOnce();
+            } else {
+                copyOnce();
+                saveOnce();
+            }
         }
         const std::vector<QByteArray> pngs = PagePngs(doc);
         limitReopen.push_back(Seconds([&] { return LimitReopen(pngs); }, ok));
@@ -383,9 +397,13 @@ int main(int argc, char** argv)
             options.budgetMb = value;
         else if (name == "--only")
             options.only = int(value);
+        else if (name == "--held-kb")
+            options.heldKb = value;
     }
     std::printf("page pool: %d threads; %d pages of 300 dpi A4 per corpus, medians of %d runs (%d saves a run)\n",
                 CPagePool::Shared().Threads(), options.pages, options.runs, kSavePairs);
+    if (options.heldKb >= 0)
+        SetHeldPageCacheLimit(options.heldKb << 10);
     QTemporaryDir folder;
     for (const Kind kind : {Kind::Colour, Kind::Grey, Kind::Bilevel})
         if (options.only < 0 || options.only == int(kind))

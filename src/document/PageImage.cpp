@@ -37,6 +37,8 @@ constexpr qint64 kProbeBytes = qint64(16) << 10;
 
 ProcessGlobal<qint64> g_budget(kDefaultPageImageBudget);
 ProcessGlobal<qint64> g_heldLimit(kDefaultHeldPageCacheLimit);
+// A page keeps its PNG in memory only when it is at most this share of the pixels' bytes.
+constexpr qint64 kHeldPngShare = 16;
 // Every living page, for the budget; pages live on the user's thread only.
 ProcessGlobal<std::vector<PAGEINFO*>> g_pages(std::vector<PAGEINFO*>{});
 quint64 g_useTick = 0;
@@ -74,7 +76,10 @@ QByteArray ReadSpot(const CacheSpot& spot)
     std::memcpy(&n, content.constData(), sizeof n);
     if (got != spot.size || n != spot.size - kCountSize)
         return {};
-    return content.mid(kCountSize, n);
+    // Moved down in place: a copy would touch as much fresh memory again.
+    std::memmove(content.data(), content.constData() + kCountSize, size_t(n));
+    content.truncate(n);
+    return content;
 }
 
 constexpr char kPngSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
@@ -297,7 +302,12 @@ qint64 HeldPageCacheBytes()
 void PAGEINFO::HoldCache(const void* png, qint64 n)
 {
     m_HeldPng.clear();
-    if (n <= 0 || n > kLargestHeldPageCache || HeldPageCacheBytes() + n > HeldPageCacheLimit())
+    // Only a PNG much smaller than its pixels is kept: beside them it adds little to what the
+    // page holds, where a dense one (a detailed bilevel page, noise) would add a good part.
+    const BitmapInfo info = ImageInfo();
+    const qint64 pixelBytes = qint64(info.width) * info.height * info.bitsPerPixel / 8;
+    if (n <= 0 || n > kLargestHeldPageCache || n > pixelBytes / kHeldPngShare ||
+        HeldPageCacheBytes() + n > HeldPageCacheLimit())
         return;
     m_HeldPng = QByteArray(static_cast<const char*>(png), qsizetype(n));
 }

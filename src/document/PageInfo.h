@@ -62,7 +62,8 @@ void KeepPageImageBudget(const PAGEINFO* keep = nullptr);
 qint64 DecodedPageImageBytes();
 // PNG bytes of small page caches that their pages keep in memory beside the cache file, so
 // that saving, and decoding a dropped image again, need not open and read one file per page.
-// Pages keep them while they fit together under the limit; 64 MiB by default.
+// Pages keep them while they fit together under the limit (64 MiB by default), each only when
+// its PNG is small beside its pixels.
 inline constexpr qint64 kDefaultHeldPageCacheLimit = qint64(64) << 20;
 // A page keeps no cache in memory whose PNG is larger than this.
 inline constexpr qint64 kLargestHeldPageCache = qint64(1) << 20;

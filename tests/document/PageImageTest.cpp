@@ -390,8 +390,25 @@ TEST(PageCache, SavingCopiesLargeAndSmallImagesFromTheirCachesInOrder)
 // image when the file is gone; every change of the cache replaces or drops them.
 TEST(PageCache, SmallCachesAreKeptInMemoryWithinTheLimit)
 {
+    // A clean form: white with ruled lines, whose PNG is a small part of its pixels.
+    const auto form = [](int seed) {
+        QImage image(600, 800, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        for (int y = 40 + seed; y < image.height(); y += 40)
+            for (int x = 30; x < 570; ++x)
+                image.setPixel(x, y, qRgb(0, 0, 0));
+        LMyBitmap bitmap;
+        EXPECT_EQ(bitmap.SetImage(image, 150, 150), IMG_SUCCESS);
+        return bitmap;
+    };
     ASSERT_EQ(HeldPageCacheBytes(), 0);
-    ImageDoc d;
+    struct {
+        CKestraneDoc doc;
+        LMyBitmap original;
+        PAGEINFO* Page() { return doc.GetPageInfo(0); }
+    } d;
+    d.original = form(0);
+    d.doc.CreateFromBitmap(&d.original, 10, 20);
     const QByteArray cache = CacheContent(d.Page());
     ASSERT_GT(cache.size(), 4);
     EXPECT_EQ(HeldPageCacheBytes(), cache.size() - 4);
@@ -412,26 +429,26 @@ TEST(PageCache, SmallCachesAreKeptInMemoryWithinTheLimit)
     EXPECT_TRUE(SameBitmap(d.Page()->Image(), d.original));
 
     // New pixels make a new cache, and what is kept is its PNG.
-    ASSERT_TRUE(d.doc.ReverseImage(0));
-    const QByteArray reversed = CacheContent(d.Page());
-    ASSERT_NE(reversed, cache);
-    EXPECT_EQ(HeldPageCacheBytes(), reversed.size() - 4);
-    EXPECT_EQ(StoredImage(d.Page()), reversed);
+    ASSERT_TRUE(d.doc.FlipImage(0));
+    const QByteArray flipped = CacheContent(d.Page());
+    ASSERT_NE(flipped, cache);
+    EXPECT_EQ(HeldPageCacheBytes(), flipped.size() - 4);
+    EXPECT_EQ(StoredImage(d.Page()), flipped);
 
     // A second page's PNG is kept only while both fit the limit.
-    SetHeldPageCacheLimit(reversed.size() - 4 + 8);
-    LMyBitmap second = PatternBitmap(90, 70, 150, 3);
+    SetHeldPageCacheLimit(flipped.size() - 4 + 8);
+    LMyBitmap second = form(3);
     ASSERT_TRUE(d.doc.AppendPageFromBitmap(&second));
     ASSERT_EQ(d.doc.GetPageCount(), 2);
-    EXPECT_EQ(HeldPageCacheBytes(), reversed.size() - 4);
+    EXPECT_EQ(HeldPageCacheBytes(), flipped.size() - 4);
     const QByteArray secondCache = CacheContent(d.doc.GetPageInfo(1));
     EXPECT_EQ(StoredImage(d.doc.GetPageInfo(1)), secondCache);
 
-    // A PNG larger than the largest kept stays in its file alone, whatever the limit.
+    // A PNG nearly as large as its pixels (noise) stays in its file alone, whatever the limit.
     SetHeldPageCacheLimit(kDefaultHeldPageCacheLimit);
     d.doc.DeleteAllObjectsAndPages();
     EXPECT_EQ(HeldPageCacheBytes(), 0);
-    QImage noise(800, 600, QImage::Format_RGB888);
+    QImage noise(400, 300, QImage::Format_RGB888);
     std::uint32_t state = 99;
     for (int y = 0; y < noise.height(); ++y)
         for (int x = 0; x < noise.width() * 3; ++x) {
@@ -442,7 +459,7 @@ TEST(PageCache, SmallCachesAreKeptInMemoryWithinTheLimit)
     ASSERT_EQ(large.SetImage(noise, 200, 200), IMG_SUCCESS);
     CKestraneDoc other;
     other.CreateFromBitmap(&large, 0, 0);
-    ASSERT_GT(CacheContent(other.GetPageInfo(0)).size(), kLargestHeldPageCache);
+    ASSERT_GT(CacheContent(other.GetPageInfo(0)).size(), 400 * 300 * 3 / 2);
     EXPECT_EQ(HeldPageCacheBytes(), 0);
 }
 
