@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -467,6 +468,43 @@ TEST(PageReadAhead, PagingThroughAReopenedDocumentTakesWhatWasDecodedAhead)
     }
     PAGEINFO::TakeReadAheads(true);
     ExpectSamePages(doc, saved.expected);
+}
+
+// Clean forms keep their PNGs in memory: paging through them after they were dropped decodes
+// ahead on the pool from there, with no cache file left to read.
+TEST(PageReadAhead, PagesKeptInMemoryAreReadAheadFromThere)
+{
+    LMyBitmapList list;
+    std::vector<LMyBitmap> originals;
+    for (int i = 0; i < 6; ++i) {
+        QImage image(500, 700, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        for (int y = 30 + 5 * i; y < image.height(); y += 35)
+            std::memset(image.scanLine(y) + 20 * 3, 0, 460 * 3);
+        LMyBitmap page;
+        ASSERT_EQ(page.SetImage(image, 150, 150), IMG_SUCCESS);
+        ASSERT_EQ(list.InsertItem(page), IMG_SUCCESS);
+        originals.push_back(page);
+    }
+    CKestraneDoc doc;
+    ASSERT_TRUE(doc.CreateFromBitmapList(&list));
+    ASSERT_EQ(doc.GetPageCount(), 6);
+    ASSERT_GT(HeldPageCacheBytes(), 0);
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        ASSERT_TRUE(QFile::remove(doc.GetPageInfo(i)->m_strCacheName));
+        ASSERT_TRUE(doc.GetPageInfo(i)->EvictImage()) << i;
+    }
+    ASSERT_NE(doc.GetCurrentBitmap(0), nullptr);
+    EXPECT_TRUE(doc.GetPageInfo(1)->IsReadingAhead());
+    PAGEINFO::TakeReadAheads(true);
+    EXPECT_TRUE(doc.GetPageInfo(1)->IsImageDecoded());
+    for (int i = 0; i < doc.GetPageCount(); ++i) {
+        SCOPED_TRACE(i);
+        const LBitmapBase* image = doc.GetCurrentBitmap(i);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(SameBitmap(*image, originals[size_t(i)]));
+    }
+    PAGEINFO::TakeReadAheads(true);
 }
 
 TEST(PageReadAhead, APageThatChangesWhileItsImageIsReadAheadKeepsItsNewState)
