@@ -37,8 +37,10 @@ constexpr qint64 kProbeBytes = qint64(16) << 10;
 
 ProcessGlobal<qint64> g_budget(kDefaultPageImageBudget);
 ProcessGlobal<qint64> g_heldLimit(kDefaultHeldPageCacheLimit);
-// A page keeps its PNG in memory only when it is at most this share of the pixels' bytes.
+// A page keeps its PNG in memory only when it is at most this share of the pixels' bytes, and
+// never one larger than the largest.
 constexpr qint64 kHeldPngShare = 16;
+constexpr qint64 kLargestHeldPageCache = qint64(1) << 20;
 // Every living page, for the budget; pages live on the user's thread only.
 ProcessGlobal<std::vector<PAGEINFO*>> g_pages(std::vector<PAGEINFO*>{});
 quint64 g_useTick = 0;
@@ -55,8 +57,9 @@ struct CacheSpot {
 };
 
 // The PNG bytes of a cache, or nothing when the cache no longer holds what it says. Any thread.
-// A cache file of our own is read by its descriptor alone, in one call: a save of many small
-// pages spends more on opening and asking about files than on their bytes.
+// Bytes the page keeps in memory come first; a cache file of our own is opened and read in one
+// call, without asking about its size: a save of many small pages spends more on opening and
+// asking about files than on their bytes.
 QByteArray ReadSpot(const CacheSpot& spot)
 {
     if (!spot.held.isEmpty())

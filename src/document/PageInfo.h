@@ -65,8 +65,6 @@ qint64 DecodedPageImageBytes();
 // Pages keep them while they fit together under the limit (64 MiB by default), each only when
 // its PNG is small beside its pixels.
 inline constexpr qint64 kDefaultHeldPageCacheLimit = qint64(64) << 20;
-// A page keeps no cache in memory whose PNG is larger than this.
-inline constexpr qint64 kLargestHeldPageCache = qint64(1) << 20;
 qint64 HeldPageCacheLimit();
 void SetHeldPageCacheLimit(qint64 bytes);
 qint64 HeldPageCacheBytes();
@@ -239,9 +237,10 @@ public:
     static void DecodeImages(const std::vector<PAGEINFO*>& pages);
     // Posts decodes of the window's images to the page pool without waiting for them: the
     // window is the page about to be shown (kept decoded; its decode goes first, so that the
-    // others run beside it) and the pages the user is likely to show next, most likely first. As many are posted as keep the pool's threads busy, and only
-    // while they fit the budget beside the decoded images, for which decoded pages outside
-    // the window and behind the one being posted give way, least recently used first.
+    // others run beside it) and the pages the user is likely to show next, most likely first.
+    // As many are posted as keep the pool's threads busy, and only while they fit the budget
+    // beside the decoded images, for which decoded pages outside the window and behind the
+    // one being posted give way, least recently used first.
     // Read-aheads of the other `pages` that have not finished are dropped, so that the pool
     // turns to the pages wanted now. Results are taken by TakeReadAheads or when the page's
     // image is asked for, on this thread.
